@@ -1,0 +1,203 @@
+#include "tools/script.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cmath>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "tools/png_writer.h"
+#include "window/compositor.h"
+#include "window/sdl/ttf_text.h"
+
+namespace ms {
+
+namespace {
+
+using Bad = std::invalid_argument;
+
+std::string JsonString(const std::string& s) {
+  std::string out = "\"";
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  std::string w;
+  while (in >> w) words.push_back(w);
+  return words;
+}
+
+// A whole number made of digits only, no larger than max.
+bool ParseWhole(const std::string& s, unsigned long long max, unsigned long long& out) {
+  if (s.empty()) return false;
+  for (const char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size() && out <= max;
+}
+
+void ExpectArgs(const std::vector<std::string>& w, size_t min, size_t max) {
+  const size_t args = w.size() - 1;
+  if (args < min) throw Bad(w[0] + ": missing argument");
+  if (args > max) throw Bad(w[0] + ": unexpected argument '" + w[max + 1] + "'");
+}
+
+int KeyArg(const std::vector<std::string>& w) {
+  ExpectArgs(w, 1, 1);
+  unsigned long long k = 0;
+  if (!ParseWhole(w[1], 255, k)) throw Bad(w[0] + ": key code must be a whole number from 0 to 255, not '" + w[1] + "'");
+  return static_cast<int>(k);
+}
+
+}  // namespace
+
+std::string JsonNumber(double v) {
+  char buf[64];
+  const bool whole = std::isfinite(v) && v == std::floor(v);
+  if (whole && v == 0) return "0";  // also for -0
+  const auto r = whole ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed)
+                       : std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string StateJson(const Form1& f, const HeadlessRuntime& rt) {
+  const Scene& s = rt.scene();
+  auto num = [](double v) { return JsonNumber(v); };
+  auto triple = [&](const double (&a)[3]) { return "[" + num(a[0]) + "," + num(a[1]) + "," + num(a[2]) + "]"; };
+
+  std::string out = "{";
+  out += "\"x\":" + num(f.x) + ",\"y\":" + num(f.y) + ",\"dx\":" + num(f.dx) + ",\"dy\":" + num(f.dy);
+  out += ",\"score\":" + num(f.score) + ",\"mode\":" + num(f.mode) + ",\"i\":" + num(f.i);
+  out += ",\"hx\":" + num(f.hx) + ",\"hy\":" + num(f.hy) + ",\"carry\":" + num(f.carry);
+  out += ",\"tx\":" + triple(f.tx) + ",\"ty\":" + triple(f.ty);
+  out += ",\"timers\":[" + std::to_string(rt.Interval(TimerId::Timer1)) + "," +
+         std::to_string(rt.Interval(TimerId::Timer2)) + "," +
+         std::to_string(rt.Interval(TimerId::Timer3)) + "]";
+  out += std::string(",\"fire_visible\":") + (s.fire_visible ? "true" : "false");
+  out += ",\"sprites\":{";
+  const Control order[] = {Control::jimen, Control::jiki,  Control::fire,     Control::teki0,
+                           Control::teki1, Control::teki2, Control::hito,     Control::help,
+                           Control::thankyou, Control::bomb, Control::ufo};
+  bool first = true;
+  for (const Control c : order) {
+    out += (first ? "" : ",") + JsonString(Info(c).name) + ":[" + num(s[c].left) + "," + num(s[c].top) + "]";
+    first = false;
+  }
+  out += "}";
+  out += ",\"window_text\":" + JsonString(s.window_text ? s.window_text->text : "");
+  out += ",\"panel_back\":[" + std::to_string(s.panel_back.r) + "," + std::to_string(s.panel_back.g) +
+         "," + std::to_string(s.panel_back.b) + "]";
+  return out + "}";
+}
+
+Simulator::Simulator(std::ostream& out) : out_(out), form_(runtime_) {
+  runtime_.Seed(0);
+  runtime_.OnMessageBox([this](const std::string& caption, const std::string& text) {
+    // Shown, then dismissed at once with OK.
+    out_ << "{\"msgbox\":{\"caption\":" << JsonString(caption) << ",\"text\":" << JsonString(text) << "}}\n";
+    out_.flush();
+  });
+  form_.Form_Load();
+  scene_at_load_ = runtime_.scene();
+}
+
+Simulator::~Simulator() = default;
+
+void Simulator::Shot(const std::string& file) {
+  if (!text_) {
+    try {
+      text_ = std::make_unique<TtfText>(scene_at_load_);
+    } catch (const FontError& e) {
+      throw Bad(std::string("shot: cannot draw text: ") + e.what());
+    }
+  }
+  Frame frame;
+  Compose(runtime_.scene(), *text_, frame);
+  std::string error;
+  if (!WritePng(file, frame, error)) throw Bad("shot: cannot write " + file + ": " + error);
+}
+
+void Simulator::Execute(const std::string& raw) {
+  const std::string line = raw.substr(0, raw.find('#'));
+  const std::vector<std::string> w = Words(line);
+  if (w.empty()) return;
+  const std::string& cmd = w[0];
+
+  if (cmd == "seed") {
+    ExpectArgs(w, 1, 1);
+    unsigned long long n = 0;
+    if (!ParseWhole(w[1], ~0ULL, n)) throw Bad("seed: must be a whole number from 0 to 18446744073709551615, not '" + w[1] + "'");
+    runtime_.Seed(n);
+  } else if (cmd == "rand") {
+    ExpectArgs(w, 1, w.size());
+    std::vector<double> values;
+    for (size_t n = 1; n < w.size(); ++n) {
+      double r = 0;
+      const char* b = w[n].data();
+      const char* e = b + w[n].size();
+      const auto res = std::from_chars(b, e, r);
+      if (res.ec != std::errc() || res.ptr != e || !(r >= 0 && r < 1)) {
+        throw Bad("rand: each value must be a number with 0 <= R < 1, not '" + w[n] + "'");
+      }
+      values.push_back(r);
+    }
+    for (const double r : values) runtime_.QueueDraw(r);
+  } else if (cmd == "down") {
+    form_.Form_KeyDown(KeyArg(w), 0);
+  } else if (cmd == "up") {
+    form_.Form_KeyUp(KeyArg(w), 0);
+  } else if (cmd == "tick") {
+    ExpectArgs(w, 0, 1);
+    unsigned long long n = 1;
+    if (w.size() == 2 && !ParseWhole(w[1], kMaxTicks, n)) {
+      throw Bad("tick: count must be a whole number from 0 to " + std::to_string(kMaxTicks) + ", not '" + w[1] + "'");
+    }
+    for (unsigned long long k = 0; k < n; ++k) runtime_.Tick(form_);
+  } else if (cmd == "state") {
+    ExpectArgs(w, 0, 0);
+    out_ << StateJson(form_, runtime_) << '\n';
+  } else if (cmd == "shot") {
+    ExpectArgs(w, 1, 1);
+    if (write_shots_) Shot(w[1]);
+  } else {
+    throw Bad("unknown command '" + cmd + "'");
+  }
+}
+
+int Simulator::Run(std::istream& script, std::ostream& err) {
+  std::string line;
+  int number = 0;
+  while (std::getline(script, line)) {
+    ++number;
+    try {
+      Execute(line);
+    } catch (const Bad& e) {
+      out_.flush();
+      err << "line " << number << ": " << e.what() << '\n';
+      return 2;
+    }
+  }
+  out_.flush();
+  return 0;
+}
+
+}  // namespace ms

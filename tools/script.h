@@ -1,0 +1,52 @@
+// The simulator: runs the rules headless from a script of key events and
+// timer periods, printing the state as JSON lines and writing snapshots.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "game/Form1.h"
+#include "window/headless.h"
+
+namespace ms {
+
+class TtfText;
+
+class Simulator {
+ public:
+  // Builds the form with the scene at load and runs Form_Load, as the game does.
+  explicit Simulator(std::ostream& out);
+  ~Simulator();
+
+  // Runs the script line by line. On a bad line writes `line N: what` to err
+  // and stops; returns 0, or 2 after a bad line.
+  int Run(std::istream& script, std::ostream& err);
+
+  // Off for fuzzing: `shot` is then checked but writes nothing.
+  void set_write_shots(bool on) { write_shots_ = on; }
+  // A cap on the periods one `tick` may ask for.
+  static constexpr long long kMaxTicks = 1'000'000'000;
+
+  const Form1& form() const { return form_; }
+  const HeadlessRuntime& runtime() const { return runtime_; }
+
+ private:
+  void Execute(const std::string& line);  // throws std::invalid_argument
+  void Shot(const std::string& file);
+
+  std::ostream& out_;
+  HeadlessRuntime runtime_;
+  Form1 form_;
+  Scene scene_at_load_;  // picks the fonts when the first snapshot needs them
+  std::unique_ptr<TtfText> text_;
+  bool write_shots_ = true;
+};
+
+// One JSON line of the form's variables, timers and scene, without newline.
+std::string StateJson(const Form1& form, const HeadlessRuntime& runtime);
+
+// A number as JSON: an integer when whole, else the shortest form that reads back.
+std::string JsonNumber(double v);
+
+}  // namespace ms

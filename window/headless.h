@@ -1,0 +1,43 @@
+// The run time without a window: virtual time that moves only by Tick, a
+// generator seeded from outside, and a message box that a sink answers.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "window/scene_runtime.h"
+
+namespace ms {
+
+class HeadlessRuntime final : public SceneRuntime {
+ public:
+  using MessageBoxSink = std::function<void(const std::string& caption, const std::string& text)>;
+
+  HeadlessRuntime() : SceneRuntime(1) {}
+
+  // The reset's reseed leaves the sequence alone: runs repeat exactly.
+  void Randomize() override {}
+  double Rnd() override;
+  void MsgBox(const std::string& text, const std::string& caption) override;
+
+  void Seed(std::uint64_t seed) { generator_.Seed(seed); }
+  // The next draws return these, in order, before the generator resumes.
+  void QueueDraw(double r) { queued_.push_back(r); }
+  void OnMessageBox(MessageBoxSink sink) { sink_ = std::move(sink); }
+
+  // One timer period: every timer running when it begins fires once, in
+  // the order they were started, unless an earlier handler stops it.
+  void Tick(FormEvents& form);
+
+ protected:
+  std::int64_t Now() const override { return now_; }
+
+ private:
+  std::int64_t now_ = 0;
+  std::deque<double> queued_;
+  MessageBoxSink sink_;
+};
+
+}  // namespace ms
