@@ -1,1 +1,231 @@
-int main(){return 0;}
+// The game in a real window on the X server named by DISPLAY (tests/with-x
+// starts one with a window manager): what a player and the desktop see.
+#include <gtest/gtest.h>  // before Xlib, whose None would clash with gtest's
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Game {
+  pid_t pid = -1;
+  std::string log = "/tmp/mothership-window-test-" + std::to_string(getpid()) + ".log";
+
+  explicit Game(std::vector<std::string> env_changes = {}) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    for (const std::string& change : env_changes) {
+      const std::string name = change.substr(0, change.find('=') + 1);
+      for (auto it = env.begin(); it != env.end();) it = it->rfind(name, 0) == 0 ? env.erase(it) : it + 1;
+      env.push_back(change);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(GAME_PATH), nullptr};
+    if (posix_spawn(&pid, GAME_PATH, &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Game() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    std::remove(log.c_str());
+  }
+  // The exit status, or -1 if it does not end within the time given.
+  int Wait(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+  }
+  std::string Stderr() const {
+    std::ifstream in(log);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+class X {
+ public:
+  X() : d_(XOpenDisplay(nullptr)) {}
+  ~X() {
+    if (d_) XCloseDisplay(d_);
+  }
+  Display* d() const { return d_; }
+
+  // The top-level client window whose WM_CLASS is "mothership".
+  Window FindGame(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (Window w = Search(DefaultRootWindow(d_))) return w;
+      std::this_thread::sleep_for(50ms);
+    }
+    return 0;
+  }
+
+  std::vector<unsigned long> Cardinals(Window w, const char* name, long count) {
+    Atom type;
+    int format;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> out;
+    if (XGetWindowProperty(d_, w, XInternAtom(d_, name, False), 0, count, False, AnyPropertyType,
+                           &type, &format, &n, &after, &data) == Success && data) {
+      const auto* longs = reinterpret_cast<const unsigned long*>(data);
+      out.assign(longs, longs + n);
+      XFree(data);
+    }
+    return out;
+  }
+
+  std::string Text(Window w, const char* name) {
+    Atom type;
+    int format;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string out;
+    if (XGetWindowProperty(d_, w, XInternAtom(d_, name, False), 0, 1024, False, AnyPropertyType,
+                           &type, &format, &n, &after, &data) == Success && data) {
+      out.assign(reinterpret_cast<const char*>(data), n);
+      XFree(data);
+    }
+    return out;
+  }
+
+  // Counts the window's pixels of one colour, over a rectangle of its client area.
+  int Count(Window w, int x, int y, int width, int height, unsigned long rgb) {
+    XImage* img = XGetImage(d_, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!img) return -1;
+    int n = 0;
+    for (int j = 0; j < height; ++j) {
+      for (int i = 0; i < width; ++i) n += (XGetPixel(img, i, j) & 0xffffff) == rgb;
+    }
+    XDestroyImage(img);
+    return n;
+  }
+
+  void Close(Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d_, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d_, w, False, NoEventMask, &e);
+    XFlush(d_);
+  }
+
+ private:
+  Window Search(Window w) {
+    XClassHint hint;
+    if (XGetClassHint(d_, w, &hint)) {
+      const bool ours = hint.res_class && std::string(hint.res_class) == "mothership";
+      XFree(hint.res_name);
+      XFree(hint.res_class);
+      XWindowAttributes a;
+      if (ours && XGetWindowAttributes(d_, w, &a) && a.map_state == IsViewable) return w;
+    }
+    Window root, parent, *children = nullptr;
+    unsigned int n = 0;
+    Window found = 0;
+    if (XQueryTree(d_, w, &root, &parent, &children, &n)) {
+      for (unsigned int k = 0; k < n && !found; ++k) found = Search(children[k]);
+      if (children) XFree(children);
+    }
+    return found;
+  }
+
+  Display* d_;
+};
+
+template <typename F>
+bool Eventually(F check, std::chrono::milliseconds limit = 3000ms) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (check()) return true;
+    std::this_thread::sleep_for(30ms);
+  }
+  return check();
+}
+
+TEST(Window, OpensWithItsCaptionSizeFrameAndIconShowsTheCardAndClosesCleanly) {
+  X x;
+  ASSERT_NE(x.d(), nullptr) << "no X server";
+  Game game;
+  const Window w = x.FindGame(5000ms);
+  ASSERT_NE(w, 0u) << game.Stderr();
+
+  EXPECT_EQ(x.Text(w, "_NET_WM_NAME"), "ぽむＫ");
+  EXPECT_EQ(x.Text(w, "WM_NAME"), "ぽむＫ");
+
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(x.d(), w, &a));
+  EXPECT_EQ(a.width, 325);
+  EXPECT_EQ(a.height, 358);
+  XSizeHints hints;
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(x.d(), w, &hints, &supplied));
+  EXPECT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
+  EXPECT_EQ(hints.min_width, 325);
+  EXPECT_EQ(hints.max_width, 325);
+  EXPECT_EQ(hints.min_height, 358);
+  EXPECT_EQ(hints.max_height, 358);
+
+  // Functions move and close; decorations border, title and menu.
+  EXPECT_EQ(x.Cardinals(w, "_MOTIF_WM_HINTS", 5), (std::vector<unsigned long>{3, 4 | 32, 2 | 8 | 16, 0, 0}));
+  const auto icon = x.Cardinals(w, "_NET_WM_ICON", 2 + 32 * 32);
+  ASSERT_EQ(icon.size(), 2u + 32 * 32);
+  EXPECT_EQ(icon[0], 32u);
+  EXPECT_EQ(icon[1], 32u);
+
+  // The title card's magenta title, and the ground strip after any key.
+  EXPECT_TRUE(Eventually([&] { return x.Count(w, 50, 30, 200, 90, 0xff00ff) > 200; }));
+  EXPECT_EQ(std::system(("xdotool windowfocus --sync " + std::to_string(w) + " key shift").c_str()), 0);
+  EXPECT_TRUE(Eventually([&] { return x.Count(w, 0, 340, 325, 18, 0x404000) == 325 * 18; }));
+
+  x.Close(w);
+  EXPECT_EQ(game.Wait(3000ms), 0);
+}
+
+TEST(Window, WithoutADisplaySaysSoAndExitsWithStatus1) {
+  Game game({"DISPLAY=:12345", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"});
+  EXPECT_EQ(game.Wait(5000ms), 1);
+  const std::string err = game.Stderr();
+  EXPECT_NE(err.find("no window could be opened"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+}  // namespace

@@ -82,10 +82,13 @@ void SdlRuntime::MsgBox(const std::string& text, const std::string& caption) {
 }
 
 bool SdlRuntime::Open() {
+  // The plain window surface: no GL context to wake, and SDL never has to
+  // recreate the window (which would lose the hints set below).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kClientWidth, kClientHeight, SDL_WINDOW_HIDDEN);
-  if (!window_) return false;
+  if (!window_ || !SDL_GetWindowSurface(window_)) return false;
   CloseButtonOnly(window_);
   SetIcon(window_);
   SDL_ShowWindow(window_);
