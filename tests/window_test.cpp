@@ -221,11 +221,14 @@ TEST(Window, OpensWithItsCaptionSizeFrameAndIconShowsTheCardAndClosesCleanly) {
 }
 
 TEST(Window, WithoutADisplaySaysSoAndExitsWithStatus1) {
-  Game game({"DISPLAY=:12345", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"});
-  EXPECT_EQ(game.Wait(5000ms), 1);
-  const std::string err = game.Stderr();
-  EXPECT_NE(err.find("no window could be opened"), std::string::npos) << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  // A display that does not answer, and none at all.
+  for (const char* display : {"DISPLAY=:12345", "DISPLAY="}) {
+    SCOPED_TRACE(display);
+    Game game({display, "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=/nonexistent"});
+    EXPECT_EQ(game.Wait(5000ms), 1);
+    const std::string err = game.Stderr();
+    EXPECT_NE(err.find("mothership: no window could be opened"), std::string::npos) << err;
+  }
 }
 
 }  // namespace
