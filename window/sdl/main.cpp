@@ -19,7 +19,7 @@ int main() {
   try {
     text = std::make_unique<ms::TtfText>(runtime.scene());
   } catch (const ms::FontError& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    std::fprintf(stderr, "mothership: %s\n", e.what());
     return 1;
   }
   return runtime.Run(form, *text);

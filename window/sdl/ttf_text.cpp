@@ -86,7 +86,7 @@ std::vector<FcChar32> Missing(FcPattern* font, const std::vector<FcChar32>& char
 }  // namespace
 
 TtfText::TtfText(const Scene& scene) {
-  if (!FcInit()) throw FontError("mothership: fontconfig could not be started; install the package fontconfig.");
+  if (!FcInit()) throw FontError("fontconfig could not be started; install the package fontconfig.");
 
   std::vector<FcChar32> chars;
   {
@@ -110,7 +110,7 @@ TtfText::TtfText(const Scene& scene) {
     return missing.empty() && FileOf(font, card_.file, card_.index);
   });
   if (!card_found) {
-    throw FontError("mothership: no installed font has every character of the title card (" +
+    throw FontError("no installed font has every character of the title card (" +
                     Describe(fewest_missing) +
                     " missing); install a Japanese font such as the package fonts-ipafont-gothic.");
   }
@@ -124,13 +124,16 @@ TtfText::TtfText(const Scene& scene) {
                Missing(font, sample).empty() && FileOf(font, window_.file, window_.index);
       });
   if (!window_found) {
-    throw FontError(std::string("mothership: the font ") + kWindowFamily +
+    throw FontError(std::string("the font ") + kWindowFamily +
                     " is not installed; install the package fonts-dejavu-core.");
   }
 
   if (TTF_Init() != 0) {
-    throw FontError(std::string("mothership: the font renderer could not start: ") + TTF_GetError() + ".");
+    throw FontError(std::string("the font renderer could not start: ") + TTF_GetError() + ".");
   }
+  // Open them now, so that a font that cannot be read is reported before the window opens.
+  for (const TextRun& run : scene.panel_texts) Font(Surface::jimen, static_cast<int>(std::lround(run.points)));
+  Font(Surface::Form1, 8);
 }
 
 TtfText::~TtfText() {
@@ -148,7 +151,7 @@ TtfText::Handle* TtfText::Font(Surface face, int points) {
   const FontFile& f = face == Surface::jimen ? card_ : window_;
   TTF_Font* font = TTF_OpenFontIndexDPI(f.file.c_str(), points, f.index, kDpi, kDpi);
   if (!font) {
-    throw FontError("mothership: the font file " + f.file + " could not be read: " + TTF_GetError() + ".");
+    throw FontError("the font file " + f.file + " could not be read: " + TTF_GetError() + ".");
   }
   Handle* h = new Handle{font};
   fonts_.emplace(key, h);
