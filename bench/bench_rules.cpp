@@ -37,8 +37,9 @@ void BM_ComposeFrame(benchmark::State& state) {
     for (int k = 0; k < 40; ++k) rt.Tick(f);
   }
   ms::Frame frame;
+  ms::Compositor compositor(text);
   for (auto _ : state) {
-    ms::Compose(rt.scene(), text, frame);
+    compositor.Compose(rt.scene(), frame);
     benchmark::DoNotOptimize(frame.px.data());
   }
 }

@@ -26,7 +26,7 @@ TextRasterizer& Text() {
 
 Frame Draw(const Scene& s) {
   Frame f;
-  Compose(s, Text(), f);
+  Compositor(Text()).Compose(s, f);
   return f;
 }
 

@@ -131,7 +131,7 @@ void Simulator::Shot(const std::string& file) {
     }
   }
   Frame frame;
-  Compose(runtime_.scene(), *text_, frame);
+  Compositor(*text_).Compose(runtime_.scene(), frame);
   std::string error;
   if (!WritePng(file, frame, error)) throw Bad("shot: cannot write " + file + ": " + error);
 }

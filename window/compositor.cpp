@@ -16,7 +16,7 @@ struct Rect {
 };
 
 // Everything is clipped to the frame and, for the panel's text, to a clip rectangle.
-void Fill(Frame& f, Rect r, Rgb color) {
+void Fill(Picture& f, Rect r, Rgb color) {
   const int x0 = std::max(r.left, 0), x1 = std::min(r.left + r.width, f.width);
   const int y0 = std::max(r.top, 0), y1 = std::min(r.top + r.height, f.height);
   if (x0 >= x1) return;
@@ -26,9 +26,9 @@ void Fill(Frame& f, Rect r, Rgb color) {
   }
 }
 
-void Blit(Frame& f, const Picture& pic, int left, int top) {
+void Blit(Picture& f, const Picture& pic, int left, int top, int bottom) {
   const int x0 = std::max(left, 0), x1 = std::min(left + pic.width, f.width);
-  const int y0 = std::max(top, 0), y1 = std::min(top + pic.height, f.height);
+  const int y0 = std::max(top, 0), y1 = std::min({top + pic.height, f.height, bottom});
   if (x0 >= x1) return;
   for (int y = y0; y < y1; ++y) {
     const std::uint32_t* src = &pic.px[static_cast<size_t>((y - top) * pic.width + (x0 - left))];
@@ -41,7 +41,7 @@ std::uint8_t Mix(std::uint32_t under, std::uint8_t over, unsigned a) {
 }
 
 // Paints the glyphs only: the pixels around them keep what lies beneath.
-void DrawText(Frame& f, const GlyphMask& mask, int left, int top, Rgb color, Rect clip) {
+void DrawText(Picture& f, const GlyphMask& mask, int left, int top, Rgb color, Rect clip) {
   const int x0 = std::max({left, clip.left, 0});
   const int x1 = std::min({left + mask.width, clip.left + clip.width, f.width});
   const int y0 = std::max({top, clip.top, 0});
@@ -59,7 +59,7 @@ void DrawText(Frame& f, const GlyphMask& mask, int left, int top, Rgb color, Rec
 }
 
 // A classic sunken edge: shadow on the top and left, light on the bottom and right.
-void SunkenBorder(Frame& f, Rect r) {
+void SunkenBorder(Picture& f, Rect r) {
   struct Ring {
     int inset;
     Rgb top_left, bottom_right;
@@ -80,35 +80,47 @@ void SunkenBorder(Frame& f, Rect r) {
 
 int Pixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
-void Compose(const Scene& scene, TextRasterizer& text, Frame& out) {
-  const Rect whole{0, 0, out.width, out.height};
-  std::fill(out.px.begin(), out.px.end(), 0u);
-
-  if (scene.window_text) {
-    const TextRun& run = *scene.window_text;
-    DrawText(out, text.Render(Surface::Form1, run.points, run.text), Pixel(run.x), Pixel(run.y),
-             run.color, whole);
-  }
-
-  for (int n = kControlCount - 1; n >= 0; --n) {
-    const ControlInfo& info = kControls[static_cast<size_t>(n)];
-    if (info.id == Control::jimen) continue;
-    if (info.id == Control::fire && !scene.fire_visible) continue;
-    const Position& p = scene[info.id];
-    Blit(out, PictureOf(info.id), Pixel(p.left), Pixel(p.top));
-  }
-
+void Compositor::Compose(const Scene& scene, Frame& out) {
   const ControlInfo& panel = Info(Control::jimen);
   const Rect outer{Pixel(scene[Control::jimen].left), Pixel(scene[Control::jimen].top),
                    panel.width, panel.height};
   const Rect inner{outer.left + kPanelBorder, outer.top + kPanelBorder,
                    outer.width - 2 * kPanelBorder, outer.height - 2 * kPanelBorder};
-  SunkenBorder(out, outer);
-  Fill(out, inner, scene.panel_back);
-  for (const TextRun& run : scene.panel_texts) {
-    DrawText(out, text.Render(Surface::jimen, run.points, run.text), inner.left + Pixel(run.x),
-             inner.top + Pixel(run.y), run.color, inner);
+
+  // The panel is wider than the window: nothing below its top edge can show.
+  const bool spans = outer.left <= 0 && outer.left + outer.width >= out.width;
+  const int visible = std::clamp(spans ? outer.top : out.height, 0, out.height);
+  const Rect above{0, 0, out.width, visible};
+
+  Fill(out, above, RGB(0, 0, 0));
+  if (scene.window_text) {
+    const TextRun& run = *scene.window_text;
+    DrawText(out, text_.Render(Surface::Form1, run.points, run.text), Pixel(run.x), Pixel(run.y),
+             run.color, above);
   }
+  for (int n = kControlCount - 1; n >= 0; --n) {
+    const ControlInfo& info = kControls[static_cast<size_t>(n)];
+    if (info.id == Control::jimen) continue;
+    if (info.id == Control::fire && !scene.fire_visible) continue;
+    const Position& p = scene[info.id];
+    Blit(out, PictureOf(info.id), Pixel(p.left), Pixel(p.top), visible);
+  }
+
+  if (!panel_drawn_ || panel_version_ != scene.panel_version) {
+    panel_.width = inner.width;
+    panel_.height = inner.height;
+    panel_.px.resize(static_cast<size_t>(inner.width * inner.height));
+    Fill(panel_, {0, 0, panel_.width, panel_.height}, scene.panel_back);
+    const Rect all{0, 0, panel_.width, panel_.height};
+    for (const TextRun& run : scene.panel_texts) {
+      DrawText(panel_, text_.Render(Surface::jimen, run.points, run.text), Pixel(run.x), Pixel(run.y),
+               run.color, all);
+    }
+    panel_version_ = scene.panel_version;
+    panel_drawn_ = true;
+  }
+  SunkenBorder(out, outer);
+  Blit(out, panel_, inner.left, inner.top, out.height);
 }
 
 }  // namespace ms

@@ -1,21 +1,20 @@
 // Turns the scene into the pixels the window shows. The window, the
-// simulator's snapshots and the tests all draw through Compose.
+// simulator's snapshots and the tests all draw through a Compositor.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "window/art.h"
 #include "window/runtime.h"
 #include "window/scene.h"
 
 namespace ms {
 
-struct Frame {
-  int width = kClientWidth, height = kClientHeight;
-  std::vector<std::uint32_t> px = std::vector<std::uint32_t>(kClientWidth * kClientHeight);  // 0xRRGGBB
-
-  std::uint32_t at(int x, int y) const { return px[static_cast<size_t>(y * width + x)]; }
+// What the window shows: 325 x 358 pixels.
+struct Frame : Picture {
+  Frame() : Picture{kClientWidth, kClientHeight, std::vector<std::uint32_t>(kClientWidth * kClientHeight)} {}
   Rgb rgb(int x, int y) const {
     const std::uint32_t p = at(x, y);
     return RGB(p >> 16 & 0xff, p >> 8 & 0xff, p & 0xff);
@@ -44,6 +43,17 @@ constexpr Rgb kBorderInnerTopLeft = RGB(64, 64, 64);
 constexpr Rgb kBorderInnerBottomRight = RGB(212, 208, 200);
 constexpr Rgb kBorderOuterBottomRight = RGB(255, 255, 255);
 
-void Compose(const Scene& scene, TextRasterizer& text, Frame& out);
+class Compositor {
+ public:
+  explicit Compositor(TextRasterizer& text) : text_(text) {}
+  void Compose(const Scene& scene, Frame& out);
+
+ private:
+  // The panel's persistent surface, inside its border, redrawn only when its drawing changes.
+  TextRasterizer& text_;
+  Picture panel_;
+  std::uint64_t panel_version_ = 0;
+  bool panel_drawn_ = false;
+};
 
 }  // namespace ms

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "window/runtime.h"
 
@@ -31,8 +32,8 @@ class Canvas {
   void ForeColor(Rgb color) { fore_color_ = color; }
   void CurrentX(double v) { current_x_ = v; }
   void CurrentY(double v) { current_y_ = v; }
-  void Print(const std::string& text) {
-    rt_->Print(TextRun{surface_, font_size_, fore_color_, current_x_, current_y_, text});
+  void Print(std::string text) {
+    rt_->Print(TextRun{surface_, font_size_, fore_color_, current_x_, current_y_, std::move(text)});
   }
 
  private:

@@ -1,6 +1,7 @@
 #include "window/scene.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cmath>
 
 #include "window/scene_runtime.h"
 
@@ -23,13 +24,11 @@ Scene::Scene() {
 }
 
 std::string Str(double value) {
-  char buf[40];
-  if (value == static_cast<double>(static_cast<long long>(value))) {
-    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value));
-  } else {
-    std::snprintf(buf, sizeof buf, "%.15g", value);
-  }
-  return (value >= 0 ? " " : "") + std::string(buf);
+  char buf[40] = {' '};
+  const bool whole = std::fabs(value) < 9e18 && value == std::trunc(value);
+  const auto r = whole ? std::to_chars(buf + 1, buf + sizeof buf, static_cast<long long>(value))
+                       : std::to_chars(buf + 1, buf + sizeof buf, value);
+  return std::string(value >= 0 ? buf : buf + 1, r.ptr);
 }
 
 void SceneRuntime::Move(Control c, double left, double top) {
@@ -54,12 +53,14 @@ void SceneRuntime::SetBackColor(Control c, Rgb color) {
   if (c != Control::jimen) return;
   scene_.panel_back = color;
   scene_.panel_texts.clear();
+  ++scene_.panel_version;
   dirty_ = true;
 }
 
 void SceneRuntime::Print(const TextRun& run) {
   if (run.surface == Surface::jimen) {
     scene_.panel_texts.push_back(run);
+    ++scene_.panel_version;
     dirty_ = true;
   } else if (!scene_.window_text || scene_.window_text->text != run.text ||
              scene_.window_text->x != run.x || scene_.window_text->y != run.y) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ struct Scene {
   Rgb panel_back = RGB(64, 64, 0);
   // The panel's persistent drawing, oldest first; cleared by its back colour.
   std::vector<TextRun> panel_texts;
+  // Counts every change of the panel's drawing, so a drawn copy can be kept.
+  std::uint64_t panel_version = 0;
   // The window's own drawing is not kept: the latest score text only, and
   // forgotten when the panel moves and the window repaints what it uncovers.
   std::optional<TextRun> window_text;

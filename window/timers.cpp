@@ -12,16 +12,17 @@ void TimerBank::Set(TimerId t, int interval, std::int64_t now) {
 }
 
 std::optional<TimerId> TimerBank::Next() const {
-  std::optional<TimerId> best;
+  int best = -1;
   for (int n = 0; n < kTimerCount; ++n) {
     const Slot& s = slots_[n];
     if (s.interval == 0) continue;
-    if (!best || s.due < slot(*best).due ||
-        (s.due == slot(*best).due && s.started < slot(*best).started)) {
-      best = static_cast<TimerId>(n);
+    if (best < 0 || s.due < slots_[best].due ||
+        (s.due == slots_[best].due && s.started < slots_[best].started)) {
+      best = n;
     }
   }
-  return best;
+  if (best < 0) return std::nullopt;
+  return static_cast<TimerId>(best);
 }
 
 std::int64_t TimerBank::FirstAfter(std::int64_t due, std::int64_t now) const {

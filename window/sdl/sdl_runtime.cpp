@@ -107,8 +107,8 @@ bool SdlRuntime::Open() {
   return true;
 }
 
-void SdlRuntime::Present(TextRasterizer& text) {
-  Compose(scene_, text, frame_);
+void SdlRuntime::Present(Compositor& compositor) {
+  compositor.Compose(scene_, frame_);
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
   SDL_ConvertPixels(frame_.width, frame_.height, SDL_PIXELFORMAT_RGB888, frame_.px.data(),
@@ -142,7 +142,8 @@ int SdlRuntime::Run(FormEvents& form, TextRasterizer& text) {
                  SDL_GetError());
     return 1;
   }
-  Present(text);
+  Compositor compositor(text);
+  Present(compositor);
 
   bool quit = false;
   while (!quit) {
@@ -167,7 +168,7 @@ int SdlRuntime::Run(FormEvents& form, TextRasterizer& text) {
       in_tick_ = false;
       timers_.DropDuring(start, ClockNow());
     }
-    if (dirty() && !quit) Present(text);
+    if (dirty() && !quit) Present(compositor);
   }
   return 0;
 }

@@ -31,7 +31,7 @@ class SdlRuntime final : public SceneRuntime {
 
  private:
   bool Open();
-  void Present(TextRasterizer& text);
+  void Present(Compositor& compositor);
   void Dispatch(FormEvents& form, const SDL_Event& e, bool& quit);
 
   SDL_Window* window_ = nullptr;
