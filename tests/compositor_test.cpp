@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 
 #include "tests/game.h"
 #include "window/art.h"
@@ -171,6 +172,27 @@ TEST(Compositor, FlameDrawsOnlyWhenVisibleAndBehindTheCraft) {
   EXPECT_EQ(Draw(s).at(116, 130), PictureOf(Control::fire).at(16, 30));
   s[Control::jiki] = Position{100, 100};
   EXPECT_EQ(Draw(s).at(116, 130), PictureOf(Control::jiki).at(16, 30));
+}
+
+// The window redraws only the rectangles that changed; after every tick of
+// games played with random keys its frame must equal a frame drawn whole.
+TEST(Compositor, RedrawingWhatChangedGivesTheWholeFrame) {
+  Game g;
+  Compositor incremental(Text()), fresh(Text());
+  Frame shown, whole;
+  incremental.Compose(g.rt.scene(), shown);
+  std::mt19937 keys(12345);
+  const int codes[] = {kLeft, kRight, kZ, kSpace};
+  for (int tick = 0; tick < 3000; ++tick) {
+    const int key = codes[keys() % 4];
+    if (keys() % 3 == 0) g.Down(key);
+    if (keys() % 4 == 0) g.Up(key);
+    g.Tick();
+    incremental.Update(g.rt.scene(), shown);
+    fresh.Compose(g.rt.scene(), whole);
+    ASSERT_TRUE(shown.px == whole.px) << "tick " << tick;
+  }
+  EXPECT_GE(g.boxes.size(), 2u);  // games ended and new ones began
 }
 
 }  // namespace

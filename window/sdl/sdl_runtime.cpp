@@ -13,6 +13,7 @@
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
+#include <poll.h>
 #endif
 
 namespace ms {
@@ -100,21 +101,59 @@ bool SdlRuntime::Open() {
   }
   window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kClientWidth, kClientHeight, SDL_WINDOW_HIDDEN);
-  if (!window_ || !SDL_GetWindowSurface(window_)) return false;
+  if (!window_ || !presenter_->Attach(window_)) return false;
   CloseButtonOnly(window_);
   SetIcon(window_);
   SDL_ShowWindow(window_);
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) x11_display_ = info.info.x11.display;
+#endif
   return true;
 }
 
 void SdlRuntime::Present(Compositor& compositor) {
-  compositor.Compose(scene_, frame_);
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (!surface) return;
-  SDL_ConvertPixels(frame_.width, frame_.height, SDL_PIXELFORMAT_RGB888, frame_.px.data(),
-                    frame_.width * 4, surface->format->format, surface->pixels, surface->pitch);
-  SDL_UpdateWindowSurface(window_);
+  if (uncovered_) {
+    compositor.Compose(scene_, frame_);
+    presenter_->Present(frame_, {Rect{0, 0, frame_.width, frame_.height}});
+    uncovered_ = false;
+  } else {
+    presenter_->Present(frame_, compositor.Update(scene_, frame_));
+  }
   clear_dirty();
+  if (first_frame_ == 0) first_frame_ = ClockNow();
+}
+
+void SdlRuntime::WriteTiming() const {
+  if (timing_file_.empty()) return;
+  std::FILE* f = std::fopen(timing_file_.c_str(), "w");
+  if (!f) return;
+  std::fprintf(f, "first_frame %lld\n", static_cast<long long>(first_frame_));
+  for (const auto& [due, fired] : ticks_) {
+    std::fprintf(f, "tick %lld %lld\n", static_cast<long long>(due), static_cast<long long>(fired));
+  }
+  std::fclose(f);
+}
+
+bool SdlRuntime::WaitEvent(SDL_Event& e, std::int64_t nanoseconds) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  // SDL waits in whole milliseconds, which makes ticks up to a millisecond
+  // late; on X11 wait on the display's connection to the nanosecond instead.
+  if (x11_display_) {
+    auto* display = static_cast<Display*>(x11_display_);
+    if (SDL_PollEvent(&e)) return true;
+    XFlush(display);
+    if (XEventsQueued(display, QueuedAlready) == 0) {
+      pollfd fd{ConnectionNumber(display), POLLIN, 0};
+      const timespec limit{static_cast<time_t>(nanoseconds / 1'000'000'000),
+                           static_cast<long>(nanoseconds % 1'000'000'000)};
+      ppoll(&fd, 1, &limit, nullptr);
+    }
+    return SDL_PollEvent(&e) != 0;
+  }
+#endif
+  return SDL_WaitEventTimeout(&e, static_cast<int>((nanoseconds + 999'999) / 1'000'000)) != 0;
 }
 
 void SdlRuntime::Dispatch(FormEvents& form, const SDL_Event& e, bool& quit) {
@@ -129,7 +168,7 @@ void SdlRuntime::Dispatch(FormEvents& form, const SDL_Event& e, bool& quit) {
       form.Form_KeyUp(VirtualKey(e.key.keysym), ShiftState(e.key.keysym.mod));
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) dirty_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) dirty_ = uncovered_ = true;
       break;
     default:
       break;
@@ -137,6 +176,13 @@ void SdlRuntime::Dispatch(FormEvents& form, const SDL_Event& e, bool& quit) {
 }
 
 int SdlRuntime::Run(FormEvents& form, TextRasterizer& text) {
+  const char* present = SDL_getenv("MOTHERSHIP_PRESENT");
+  presenter_ = MakePresenter(present ? present : "");
+  if (!presenter_) {
+    std::fprintf(stderr, "mothership: MOTHERSHIP_PRESENT must be surface or renderer, not %s.\n", present);
+    return 2;
+  }
+  if (const char* timing = SDL_getenv("MOTHERSHIP_TIMING")) timing_file_ = timing;
   if (!Open()) {
     std::fprintf(stderr, "mothership: no window could be opened (%s); run it on a desktop or set DISPLAY.\n",
                  SDL_GetError());
@@ -153,8 +199,9 @@ int SdlRuntime::Run(FormEvents& form, TextRasterizer& text) {
     if (!next) {
       got = SDL_WaitEvent(&e) != 0;  // nothing runs: sleep until the player acts
     } else {
+      // Wait for events in whole milliseconds, then sleep the last fraction.
       const std::int64_t wait = timers_.Due(*next) - ClockNow();
-      if (wait > 0) got = SDL_WaitEventTimeout(&e, static_cast<int>((wait + 999'999) / 1'000'000)) != 0;
+      if (wait > 0) got = WaitEvent(e, wait);
     }
     if (got) {
       Dispatch(form, e, quit);
@@ -162,6 +209,7 @@ int SdlRuntime::Run(FormEvents& form, TextRasterizer& text) {
     } else if (next && ClockNow() >= timers_.Due(*next)) {
       const std::int64_t start = ClockNow();
       tick_due_ = timers_.Due(*next);
+      if (!timing_file_.empty()) ticks_.emplace_back(tick_due_, start);
       timers_.Fired(*next, start);
       in_tick_ = true;
       FireTimer(form, *next);
@@ -170,6 +218,7 @@ int SdlRuntime::Run(FormEvents& form, TextRasterizer& text) {
     }
     if (dirty() && !quit) Present(compositor);
   }
+  WriteTiming();
   return 0;
 }
 

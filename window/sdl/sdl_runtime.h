@@ -4,10 +4,14 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "window/compositor.h"
 #include "window/scene_runtime.h"
+#include "window/sdl/presenter.h"
 
 namespace ms {
 
@@ -33,11 +37,23 @@ class SdlRuntime final : public SceneRuntime {
   bool Open();
   void Present(Compositor& compositor);
   void Dispatch(FormEvents& form, const SDL_Event& e, bool& quit);
+  void WriteTiming() const;
+  // Waits up to the given time for an event; true with the event in e.
+  bool WaitEvent(SDL_Event& e, std::int64_t nanoseconds);
 
   SDL_Window* window_ = nullptr;
+  std::unique_ptr<Presenter> presenter_;
   Frame frame_;
+  void* x11_display_ = nullptr;  // set when SDL runs on X11
+  bool uncovered_ = true;
   bool in_tick_ = false;
   std::int64_t tick_due_ = 0;
+
+  // For the loop benchmark: when the first frame was shown, and each tick's
+  // due and actual time. Kept only when MOTHERSHIP_TIMING names a file.
+  std::string timing_file_;
+  std::int64_t first_frame_ = 0;
+  std::vector<std::pair<std::int64_t, std::int64_t>> ticks_;
 };
 
 // Nanoseconds on a monotonic clock.
