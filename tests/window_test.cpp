@@ -87,12 +87,19 @@ class X {
 
   // The top-level client window whose WM_CLASS is "mothership".
   Window FindGame(std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      if (Window w = Search(DefaultRootWindow(d_))) return w;
-      std::this_thread::sleep_for(50ms);
-    }
-    return 0;
+    return Find(limit, [&](Window w) {
+      XClassHint hint;
+      if (!XGetClassHint(d_, w, &hint)) return false;
+      const bool ours = hint.res_class && std::string(hint.res_class) == "mothership";
+      XFree(hint.res_name);
+      XFree(hint.res_class);
+      return ours;
+    });
+  }
+
+  // A shown window with this title.
+  Window FindTitled(const std::string& title, std::chrono::milliseconds limit) {
+    return Find(limit, [&](Window w) { return Text(w, "_NET_WM_NAME") == title || Text(w, "WM_NAME") == title; });
   }
 
   std::vector<unsigned long> Cardinals(Window w, const char* name, long count) {
@@ -149,20 +156,25 @@ class X {
   }
 
  private:
-  Window Search(Window w) {
-    XClassHint hint;
-    if (XGetClassHint(d_, w, &hint)) {
-      const bool ours = hint.res_class && std::string(hint.res_class) == "mothership";
-      XFree(hint.res_name);
-      XFree(hint.res_class);
-      XWindowAttributes a;
-      if (ours && XGetWindowAttributes(d_, w, &a) && a.map_state == IsViewable) return w;
+  template <typename Match>
+  Window Find(std::chrono::milliseconds limit, Match match) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (Window w = Search(DefaultRootWindow(d_), match)) return w;
+      std::this_thread::sleep_for(50ms);
     }
+    return 0;
+  }
+
+  template <typename Match>
+  Window Search(Window w, Match& match) {
+    XWindowAttributes a;
+    if (match(w) && XGetWindowAttributes(d_, w, &a) && a.map_state == IsViewable) return w;
     Window root, parent, *children = nullptr;
     unsigned int n = 0;
     Window found = 0;
     if (XQueryTree(d_, w, &root, &parent, &children, &n)) {
-      for (unsigned int k = 0; k < n && !found; ++k) found = Search(children[k]);
+      for (unsigned int k = 0; k < n && !found; ++k) found = Search(children[k], match);
       if (children) XFree(children);
     }
     return found;
@@ -218,6 +230,47 @@ TEST(Window, OpensWithItsCaptionSizeFrameAndIconShowsTheCardAndClosesCleanly) {
 
   x.Close(w);
   EXPECT_EQ(game.Wait(3000ms), 0);
+}
+
+int Xdotool(const std::string& args) { return std::system(("xdotool " + args).c_str()); }
+
+// Holding the right arrow lands the craft at the right wall, where the
+// enemies in the ground row reach it within a few seconds.
+Window PlayUntilGameOver(X& x, Window w) {
+  Xdotool("windowfocus --sync " + std::to_string(w));
+  Xdotool("keydown Right");
+  const Window box = x.FindTitled("GAME OVER", 15000ms);
+  Xdotool("keyup Right");
+  return box;
+}
+
+TEST(Window, GameOverBoxWaitsForThePlayerThenTheTitleCardReturns) {
+  X x;
+  ASSERT_NE(x.d(), nullptr);
+  Game game;
+  const Window w = x.FindGame(5000ms);
+  ASSERT_NE(w, 0u) << game.Stderr();
+  const Window box = PlayUntilGameOver(x, w);
+  ASSERT_NE(box, 0u) << "no game over within 15 s";
+  // Behind the box the game waits: no title card yet.
+  EXPECT_EQ(x.Count(w, 50, 30, 200, 90, 0xff00ff), 0);
+  Xdotool("windowfocus --sync " + std::to_string(box) + " key Return");
+  EXPECT_TRUE(Eventually([&] { return x.Count(w, 50, 30, 200, 90, 0xff00ff) > 200; }));
+  x.Close(w);
+  EXPECT_EQ(game.Wait(3000ms), 0);
+}
+
+TEST(Window, ClosingTheWindowWhileTheBoxIsUpEndsTheGameCleanly) {
+  X x;
+  ASSERT_NE(x.d(), nullptr);
+  Game game;
+  const Window w = x.FindGame(5000ms);
+  ASSERT_NE(w, 0u) << game.Stderr();
+  const Window box = PlayUntilGameOver(x, w);
+  ASSERT_NE(box, 0u) << "no game over within 15 s";
+  x.Close(w);
+  Xdotool("windowfocus --sync " + std::to_string(box) + " key Return");
+  EXPECT_EQ(game.Wait(3000ms), 0) << game.Stderr();
 }
 
 TEST(Window, WithoutADisplaySaysSoAndExitsWithStatus1) {
