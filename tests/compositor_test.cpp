@@ -8,6 +8,7 @@
 #include "tests/game.h"
 #include "window/art.h"
 #include "window/compositor.h"
+#include "window/scale.h"
 #include "window/sdl/ttf_text.h"
 
 namespace ms::test {
@@ -172,6 +173,33 @@ TEST(Compositor, FlameDrawsOnlyWhenVisibleAndBehindTheCraft) {
   EXPECT_EQ(Draw(s).at(116, 130), PictureOf(Control::fire).at(16, 30));
   s[Control::jiki] = Position{100, 100};
   EXPECT_EQ(Draw(s).at(116, 130), PictureOf(Control::jiki).at(16, 30));
+}
+
+TEST(Compositor, EnlargedFrameIsTheSameFrameInWholeBlocks) {
+  Game g;
+  g.StartPlay();
+  g.Tick(20);
+  Frame f;
+  Compositor(Text()).Compose(g.rt.scene(), f);
+  for (int n : {1, 2, 3, 8}) {
+    SCOPED_TRACE(n);
+    std::vector<std::uint32_t> big(static_cast<size_t>(f.width * n * f.height * n));
+    Enlarge(f, Rect{0, 0, f.width, f.height}, n, big.data(), f.width * n);
+    for (int y = 0; y < f.height * n; ++y) {
+      for (int x = 0; x < f.width * n; ++x) {
+        ASSERT_EQ(big[static_cast<size_t>(y * f.width * n + x)], f.at(x / n, y / n)) << x << "," << y;
+      }
+    }
+    // A part of the frame lands at its own place in the enlarged picture.
+    const Rect part{140, 70, 40, 30};
+    std::vector<std::uint32_t> piece(big.size());
+    Enlarge(f, part, n, &piece[static_cast<size_t>(part.top * n * f.width * n + part.left * n)], f.width * n);
+    for (int y = part.top * n; y < (part.top + part.height) * n; ++y) {
+      for (int x = part.left * n; x < (part.left + part.width) * n; ++x) {
+        ASSERT_EQ(piece[static_cast<size_t>(y * f.width * n + x)], big[static_cast<size_t>(y * f.width * n + x)]);
+      }
+    }
+  }
 }
 
 // The window redraws only the rectangles that changed; after every tick of

@@ -31,7 +31,7 @@ struct Game {
   pid_t pid = -1;
   std::string log = "/tmp/mothership-window-test-" + std::to_string(getpid()) + ".log";
 
-  explicit Game(std::vector<std::string> env_changes = {}) {
+  explicit Game(std::vector<std::string> env_changes = {}, std::vector<std::string> args = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -45,8 +45,10 @@ struct Game {
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(GAME_PATH), nullptr};
-    if (posix_spawn(&pid, GAME_PATH, &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+    std::vector<char*> argv{const_cast<char*>(GAME_PATH)};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid, GAME_PATH, &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
   }
   ~Game() {
@@ -143,6 +145,20 @@ class X {
     return n;
   }
 
+  // Whether every n x n block of the window, from its corner, is of one colour.
+  bool InBlocks(Window w, int n) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d_, w, &a)) return false;
+    XImage* img = XGetImage(d_, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (!img) return false;
+    bool ok = true;
+    for (int y = 0; y < a.height && ok; ++y) {
+      for (int x = 0; x < a.width && ok; ++x) ok = XGetPixel(img, x, y) == XGetPixel(img, x - x % n, y - y % n);
+    }
+    XDestroyImage(img);
+    return ok;
+  }
+
   void Close(Window w) {
     XEvent e{};
     e.xclient.type = ClientMessage;
@@ -230,6 +246,28 @@ TEST(Window, OpensWithItsCaptionSizeFrameAndIconShowsTheCardAndClosesCleanly) {
 
   x.Close(w);
   EXPECT_EQ(game.Wait(3000ms), 0);
+}
+
+TEST(Window, ScaleEnlargesTheWindowAndEveryPixel) {
+  const struct {
+    std::vector<std::string> env, args;
+  } cases[] = {{{}, {"--scale", "2"}}, {{"MOTHERSHIP_SCALE=2"}, {}}};
+  for (const auto& c : cases) {
+    X x;
+    ASSERT_NE(x.d(), nullptr);
+    Game game(c.env, c.args);
+    const Window w = x.FindGame(5000ms);
+    ASSERT_NE(w, 0u) << game.Stderr();
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(x.d(), w, &a));
+    EXPECT_EQ(a.width, 650);
+    EXPECT_EQ(a.height, 716);
+    // The title card drawn in 2 x 2 blocks of one colour each.
+    EXPECT_TRUE(Eventually([&] { return x.Count(w, 100, 60, 400, 180, 0xff00ff) > 800; }));
+    EXPECT_TRUE(x.InBlocks(w, 2));
+    x.Close(w);
+    EXPECT_EQ(game.Wait(3000ms), 0);
+  }
 }
 
 int Xdotool(const std::string& args) { return std::system(("xdotool " + args).c_str()); }

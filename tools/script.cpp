@@ -171,6 +171,8 @@ void Simulator::Execute(const std::string& raw) {
     if (w.size() == 2 && !ParseWhole(w[1], kMaxTicks, n)) {
       throw Bad("tick: count must be a whole number from 0 to " + std::to_string(kMaxTicks) + ", not '" + w[1] + "'");
     }
+    if (n > tick_budget_) throw Bad("tick: over the budget of periods for this run");
+    tick_budget_ -= n;
     for (unsigned long long k = 0; k < n; ++k) runtime_.Tick(form_);
   } else if (cmd == "state") {
     ExpectArgs(w, 0, 0);

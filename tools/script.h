@@ -25,6 +25,9 @@ class Simulator {
 
   // Off for fuzzing: `shot` is then checked but writes nothing.
   void set_write_shots(bool on) { write_shots_ = on; }
+  // For fuzzing: a script that asks for more periods than this in all stops
+  // with a `line N:` error instead of running for hours.
+  void set_tick_budget(unsigned long long periods) { tick_budget_ = periods; }
   // A cap on the periods one `tick` may ask for.
   static constexpr long long kMaxTicks = 1'000'000'000;
 
@@ -41,6 +44,7 @@ class Simulator {
   Scene scene_at_load_;  // picks the fonts when the first snapshot needs them
   std::unique_ptr<TtfText> text_;
   bool write_shots_ = true;
+  unsigned long long tick_budget_ = ~0ULL;
 };
 
 // One JSON line of the form's variables, timers and scene, without newline.

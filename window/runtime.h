@@ -32,8 +32,8 @@ constexpr int kTimerCount = 3;
 
 struct Rgb {
   std::uint8_t r = 0, g = 0, b = 0;
-  friend bool operator==(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
-  friend bool operator!=(Rgb a, Rgb b) { return !(a == b); }
+  friend bool operator==(Rgb p, Rgb q) { return p.r == q.r && p.g == q.g && p.b == q.b; }
+  friend bool operator!=(Rgb p, Rgb q) { return !(p == q); }
 };
 
 constexpr Rgb RGB(int r, int g, int b) {

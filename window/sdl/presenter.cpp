@@ -1,5 +1,7 @@
 #include "window/sdl/presenter.h"
 
+#include "window/scale.h"
+
 
 namespace ms {
 
@@ -7,6 +9,8 @@ namespace {
 
 class SurfacePresenter final : public Presenter {
  public:
+  explicit SurfacePresenter(int scale) : scale_(scale) {}
+
   bool Attach(SDL_Window* window) override {
     window_ = window;
     return SDL_GetWindowSurface(window) != nullptr;
@@ -16,19 +20,30 @@ class SurfacePresenter final : public Presenter {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface || changed.empty()) return;
     rects_.clear();
+    const int n = scale_;
     for (const Rect& r : changed) {
       const std::uint32_t* src = &frame.px[static_cast<size_t>(r.top * frame.width + r.left)];
-      auto* dst = static_cast<Uint8*>(surface->pixels) + r.top * surface->pitch + r.left * surface->format->BytesPerPixel;
-      SDL_ConvertPixels(r.width, r.height, SDL_PIXELFORMAT_RGB888, src, frame.width * 4, surface->format->format, dst,
+      int src_pitch = frame.width * 4;
+      if (n > 1) {
+        big_.resize(static_cast<size_t>(r.width * n * r.height * n));
+        Enlarge(frame, r, n, big_.data(), r.width * n);
+        src = big_.data();
+        src_pitch = r.width * n * 4;
+      }
+      const SDL_Rect out{r.left * n, r.top * n, r.width * n, r.height * n};
+      auto* dst = static_cast<Uint8*>(surface->pixels) + out.y * surface->pitch + out.x * surface->format->BytesPerPixel;
+      SDL_ConvertPixels(out.w, out.h, SDL_PIXELFORMAT_RGB888, src, src_pitch, surface->format->format, dst,
                         surface->pitch);
-      rects_.push_back(SDL_Rect{r.left, r.top, r.width, r.height});
+      rects_.push_back(out);
     }
     SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
   }
 
  private:
+  int scale_;
   SDL_Window* window_ = nullptr;
   std::vector<SDL_Rect> rects_;
+  std::vector<std::uint32_t> big_;
 };
 
 class RendererPresenter final : public Presenter {
@@ -59,8 +74,8 @@ class RendererPresenter final : public Presenter {
 
 }  // namespace
 
-std::unique_ptr<Presenter> MakePresenter(const std::string& name) {
-  if (name.empty() || name == "surface") return std::make_unique<SurfacePresenter>();
+std::unique_ptr<Presenter> MakePresenter(const std::string& name, int scale) {
+  if (name.empty() || name == "surface") return std::make_unique<SurfacePresenter>(scale);
   if (name == "renderer") return std::make_unique<RendererPresenter>();
   return nullptr;
 }

@@ -21,7 +21,8 @@ class Presenter {
   virtual void Present(const Frame& frame, const std::vector<Rect>& changed) = 0;
 };
 
-// "surface" (the default) or "renderer"; nullptr for an unknown name.
-std::unique_ptr<Presenter> MakePresenter(const std::string& name);
+// "surface" (the default) or "renderer", drawing every pixel as a scale x
+// scale block; nullptr for an unknown name.
+std::unique_ptr<Presenter> MakePresenter(const std::string& name, int scale);
 
 }  // namespace ms

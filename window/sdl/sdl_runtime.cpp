@@ -100,7 +100,7 @@ bool SdlRuntime::Open() {
     return false;
   }
   window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kClientWidth, kClientHeight, SDL_WINDOW_HIDDEN);
+                             kClientWidth * scale_, kClientHeight * scale_, SDL_WINDOW_HIDDEN);
   if (!window_ || !presenter_->Attach(window_)) return false;
   CloseButtonOnly(window_);
   SetIcon(window_);
@@ -177,7 +177,7 @@ void SdlRuntime::Dispatch(FormEvents& form, const SDL_Event& e, bool& quit) {
 
 int SdlRuntime::Run(FormEvents& form, TextRasterizer& text) {
   const char* present = SDL_getenv("MOTHERSHIP_PRESENT");
-  presenter_ = MakePresenter(present ? present : "");
+  presenter_ = MakePresenter(present ? present : "", scale_);
   if (!presenter_) {
     std::fprintf(stderr, "mothership: MOTHERSHIP_PRESENT must be surface or renderer, not %s.\n", present);
     return 2;

@@ -20,7 +20,8 @@ constexpr std::int64_t kTickNanoseconds = 15'625'000;
 
 class SdlRuntime final : public SceneRuntime {
  public:
-  SdlRuntime() : SceneRuntime(kTickNanoseconds) {}
+  // The window shows every pixel of the game as a scale x scale block.
+  explicit SdlRuntime(int scale = 1) : SceneRuntime(kTickNanoseconds), scale_(scale) {}
   ~SdlRuntime() override;
 
   void Randomize() override;
@@ -41,6 +42,7 @@ class SdlRuntime final : public SceneRuntime {
   // Waits up to the given time for an event; true with the event in e.
   bool WaitEvent(SDL_Event& e, std::int64_t nanoseconds);
 
+  int scale_;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Presenter> presenter_;
   Frame frame_;
