@@ -9,7 +9,7 @@
 
 namespace ms {
 
-bool WritePng(const std::string& path, const Frame& frame, std::string& error) {
+bool WritePng(const std::string& path, const Picture& frame, std::string& error) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
     error = std::strerror(errno);

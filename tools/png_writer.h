@@ -1,4 +1,4 @@
-// Writes a composed frame as an 8-bit RGB PNG.
+// Writes a picture or a composed frame as an 8-bit RGB PNG.
 #pragma once
 
 #include <string>
@@ -8,6 +8,6 @@
 namespace ms {
 
 // False with the reason in `error` when the file cannot be written.
-bool WritePng(const std::string& path, const Frame& frame, std::string& error);
+bool WritePng(const std::string& path, const Picture& frame, std::string& error);
 
 }  // namespace ms
