@@ -79,14 +79,19 @@ Figures Measure(const std::string& name, const std::string& program, const std::
     std::fprintf(stderr, "loop_bench: cannot start %s\n", program.c_str());
     std::exit(1);
   }
-  const std::string pid_s = std::to_string(pid);
-  if (std::system(("xdotool search --sync --onlyvisible --pid " + pid_s + " >/dev/null").c_str()) != 0) {
+  std::string window;
+  if (FILE* p = popen(("xdotool search --sync --onlyvisible --pid " + std::to_string(pid)).c_str(), "r")) {
+    char line[64] = {};
+    if (std::fgets(line, sizeof line, p)) window = std::to_string(std::atol(line));
+    pclose(p);
+  }
+  if (window.empty() || window == "0") {
     std::fprintf(stderr, "loop_bench: no window from %s\n", program.c_str());
     std::exit(1);
   }
   if (fly) {
     // Thrust held: the craft flies at the ceiling, where no enemy row reaches it.
-    std::system(("xdotool search --onlyvisible --pid " + pid_s + " windowfocus --sync").c_str());
+    std::system(("xdotool windowfocus --sync " + window).c_str());
     std::system("xdotool keydown z");
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));

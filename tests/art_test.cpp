@@ -87,27 +87,24 @@ TEST(Art, MothershipDoorwayIsBlackFramedInLightBlueAndOpenBelow) {
   for (int x = 31; x <= 65; ++x) EXPECT_EQ(p.at(x, 30), 0xa5cef7u) << x;
 }
 
-TEST(Art, TinyFontSpellsTheSigns) {
-  // Column by column from the left: letter widths 3 or less, N 4, one blank
-  // column between letters, two between words, '!' in the last column.
-  const Picture& thanks = PictureOf(Control::thankyou);
-  std::string blank_columns;
-  for (int x = 0; x < thanks.width; ++x) {
+// '#' for each column with a lit pixel, '.' for a blank one.
+std::string Columns(const Picture& p) {
+  std::string columns;
+  for (int x = 0; x < p.width; ++x) {
     bool blank = true;
-    for (int y = 0; y < thanks.height; ++y) blank = blank && thanks.at(x, y) == kBlack;
-    blank_columns += blank ? '.' : '#';
+    for (int y = 0; y < p.height; ++y) blank = blank && p.at(x, y) == kBlack;
+    columns += blank ? '.' : '#';
   }
-  EXPECT_EQ(blank_columns, "###.###.###.####.###..###.###.###.#");
-  for (int y = 0; y < 5; ++y) EXPECT_EQ(thanks.at(34, y), y == 3 ? kBlack : kWhite) << y;
+  return columns;
+}
 
-  const Picture& help = PictureOf(Control::help);
-  std::string help_columns;
-  for (int x = 0; x < help.width; ++x) {
-    bool blank = true;
-    for (int y = 0; y < help.height; ++y) blank = blank && help.at(x, y) == kBlack;
-    help_columns += blank ? '.' : '#';
-  }
-  EXPECT_EQ(help_columns, "###.##.##.###.#");
+TEST(Art, TinyFontSpellsTheSigns) {
+  // Letter widths 3 or less, N 4, one blank column between letters, two
+  // between words, '!' in the last column.
+  EXPECT_EQ(Columns(PictureOf(Control::thankyou)), "###.###.###.####.###..###.###.###.#");
+  EXPECT_EQ(Columns(PictureOf(Control::help)), "###.##.##.###.#");
+  const Picture& thanks = PictureOf(Control::thankyou);
+  for (int y = 0; y < 5; ++y) EXPECT_EQ(thanks.at(34, y), y == 3 ? kBlack : kWhite) << y;
 }
 
 TEST(Art, IconIsTheCraftCarryingThePersonInSixteenColours) {

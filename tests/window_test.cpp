@@ -282,14 +282,21 @@ Window PlayUntilGameOver(X& x, Window w) {
   return box;
 }
 
-TEST(Window, GameOverBoxWaitsForThePlayerThenTheTitleCardReturns) {
+// A game played to its game-over box.
+struct GameOver : testing::Test {
+  void SetUp() override {
+    ASSERT_NE(x.d(), nullptr);
+    w = x.FindGame(5000ms);
+    ASSERT_NE(w, 0u) << game.Stderr();
+    box = PlayUntilGameOver(x, w);
+    ASSERT_NE(box, 0u) << "no game over within 15 s";
+  }
   X x;
-  ASSERT_NE(x.d(), nullptr);
   Game game;
-  const Window w = x.FindGame(5000ms);
-  ASSERT_NE(w, 0u) << game.Stderr();
-  const Window box = PlayUntilGameOver(x, w);
-  ASSERT_NE(box, 0u) << "no game over within 15 s";
+  Window w = 0, box = 0;
+};
+
+TEST_F(GameOver, BoxWaitsForThePlayerThenTheTitleCardReturns) {
   // Behind the box the game waits: no title card yet.
   EXPECT_EQ(x.Count(w, 50, 30, 200, 90, 0xff00ff), 0);
   Xdotool("windowfocus --sync " + std::to_string(box) + " key Return");
@@ -298,14 +305,7 @@ TEST(Window, GameOverBoxWaitsForThePlayerThenTheTitleCardReturns) {
   EXPECT_EQ(game.Wait(3000ms), 0);
 }
 
-TEST(Window, ClosingTheWindowWhileTheBoxIsUpEndsTheGameCleanly) {
-  X x;
-  ASSERT_NE(x.d(), nullptr);
-  Game game;
-  const Window w = x.FindGame(5000ms);
-  ASSERT_NE(w, 0u) << game.Stderr();
-  const Window box = PlayUntilGameOver(x, w);
-  ASSERT_NE(box, 0u) << "no game over within 15 s";
+TEST_F(GameOver, ClosingTheWindowWhileTheBoxIsUpEndsTheGameCleanly) {
   x.Close(w);
   Xdotool("windowfocus --sync " + std::to_string(box) + " key Return");
   EXPECT_EQ(game.Wait(3000ms), 0) << game.Stderr();
