@@ -69,7 +69,11 @@ TEST(Storm, InvariantsHoldThroughMillionsOfRandomTicks) {
               play_ticks, games, rss_early, rss_late);
   EXPECT_GT(play_ticks, g_ticks / 10);
   EXPECT_GT(games, 10);
+#if !defined(__SANITIZE_ADDRESS__)
+  // Under AddressSanitizer freed memory waits in quarantine and RSS grows;
+  // LeakSanitizer checks for leaks there instead.
   EXPECT_LT(rss_late - rss_early, 1024) << "memory grew";
+#endif
 }
 
 }  // namespace
