@@ -145,6 +145,20 @@ class X {
     return n;
   }
 
+  // The leftmost column holding a pixel of this colour, or -1.
+  int LeftmostOf(Window w, unsigned long rgb) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d_, w, &a)) return -1;
+    XImage* img = XGetImage(d_, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (!img) return -1;
+    int found = -1;
+    for (int x = 0; x < a.width && found < 0; ++x) {
+      for (int y = 0; y < a.height && found < 0; ++y) found = (XGetPixel(img, x, y) & 0xffffff) == rgb ? x : -1;
+    }
+    XDestroyImage(img);
+    return found;
+  }
+
   // Whether every n x n block of the window, from its corner, is of one colour.
   bool InBlocks(Window w, int n) {
     XWindowAttributes a;
@@ -280,6 +294,39 @@ Window PlayUntilGameOver(X& x, Window w) {
   const Window box = x.FindTitled("GAME OVER", 15000ms);
   Xdotool("keyup Right");
   return box;
+}
+
+// A key released while another window has the focus must not stay pressed
+// for the game: the craft stops instead of drifting on.
+TEST(Window, KeyReleasedWhileFocusIsElsewhereDoesNotStick) {
+  X x;
+  ASSERT_NE(x.d(), nullptr);
+  Game game;
+  const Window w = x.FindGame(5000ms);
+  ASSERT_NE(w, 0u) << game.Stderr();
+  const std::string id = std::to_string(w);
+  Xdotool("windowfocus --sync " + id + " key space");
+  std::this_thread::sleep_for(700ms);  // the descent, then play
+  constexpr unsigned long kBand = 0x848400;  // the craft's olive band
+  const int start = x.LeftmostOf(w, kBand);
+  ASSERT_GT(start, 100);
+
+  Xdotool("keydown Left");
+  std::this_thread::sleep_for(100ms);
+  const Window other = XCreateSimpleWindow(x.d(), DefaultRootWindow(x.d()), 0, 0, 100, 100, 0, 0, 0);
+  XMapWindow(x.d(), other);
+  XFlush(x.d());
+  Xdotool("windowfocus --sync " + std::to_string(other));
+  Xdotool("keyup Left");
+  Xdotool("windowfocus --sync " + id);
+  std::this_thread::sleep_for(100ms);
+  const int stopped = x.LeftmostOf(w, kBand);
+  EXPECT_LT(stopped, start);  // it did steer left
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(x.LeftmostOf(w, kBand), stopped);  // and stopped when the key went up
+  XDestroyWindow(x.d(), other);
+  x.Close(w);
+  EXPECT_EQ(game.Wait(3000ms), 0);
 }
 
 // A game played to its game-over box.
