@@ -81,7 +81,13 @@ struct Game {
 
 class X {
  public:
-  X() : d_(XOpenDisplay(nullptr)) {}
+  X() : d_(XOpenDisplay(nullptr)) {
+    // A server that is resetting refuses for a moment.
+    for (int k = 0; k < 40 && !d_; ++k) {
+      std::this_thread::sleep_for(50ms);
+      d_ = XOpenDisplay(nullptr);
+    }
+  }
   ~X() {
     if (d_) XCloseDisplay(d_);
   }
