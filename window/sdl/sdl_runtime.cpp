@@ -65,6 +65,7 @@ std::int64_t ClockNow() {
 }
 
 SdlRuntime::~SdlRuntime() {
+  presenter_.reset();  // its renderer belongs to the window
   if (window_) SDL_DestroyWindow(window_);
   SDL_Quit();
 }
