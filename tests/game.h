@@ -46,6 +46,14 @@ struct Game {
     f.ty[0] = f.ty[1] = f.ty[2] = -1000;
   }
 
+  // In play, the enemies out of reach, the craft placed at x, y.
+  void FlyAt(double x, double y) {
+    StartPlay();
+    ClearSkies();
+    f.x = x;
+    f.y = y;
+  }
+
   const Position& Pos(Control c) const { return rt.scene()[c]; }
   bool Running(TimerId t) const { return rt.Interval(t) != 0; }
 };

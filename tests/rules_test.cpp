@@ -244,10 +244,7 @@ TEST(PlayTick, DeliversOnlyInsideTheWindowUnderTheDoorway) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.x);
     Game g;
-    g.StartPlay();
-    g.ClearSkies();
-    g.f.x = c.x;
-    g.f.y = 74;
+    g.FlyAt(c.x, 74);
     g.f.carry = 1;
     g.Down(kZ);
     g.Tick();
@@ -335,10 +332,7 @@ TEST(PlayTick, LandingPicksUpOnlyWithinReachAndStopsSliding) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.x);
     Game g;
-    g.StartPlay();
-    g.ClearSkies();
-    g.f.x = c.x;
-    g.f.y = 305;
+    g.FlyAt(c.x, 305);
     g.Down(kRight);
     g.Tick();
     EXPECT_EQ(g.f.dx, 0);
@@ -361,10 +355,7 @@ TEST(PlayTick, BalloonLeansTowardsTheCraft) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.x);
     Game g;
-    g.StartPlay();
-    g.ClearSkies();
-    g.f.x = c.x;
-    g.f.y = 200;
+    g.FlyAt(c.x, 200);
     g.Tick();
     ExpectAt(g, Control::help, c.help_left, 320);
   }
@@ -425,10 +416,7 @@ TEST(Enemies, HitWithinSixteenPixelsOnBothAxes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
     Game g;
-    g.StartPlay();
-    g.ClearSkies();
-    g.f.x = 100;
-    g.f.y = 200;  // 201 after this tick's motion
+    g.FlyAt(100, 200);  // 201 after this tick's motion
     g.f.tx[0] = 100 + c.dx - 1;
     g.f.ty[0] = 201 + c.dy;
     g.Tick();
