@@ -118,7 +118,7 @@ void Form1::Form_KeyUp(int KeyCode, int /*Shift*/) {
 void Form1::Timer1_Timer() {
   form_.CurrentX(0);
   form_.CurrentY(0);
-  form_.Print("SCORE" + Str(score));
+  form_.Print(std::string("SCORE") + Str(score));
 
   if (x < 0) x = 0;
   if (x > 295) x = 295;

@@ -18,7 +18,7 @@ standard input when no file is named; one command per line, # starts a comment.
   rand R ...    the next random draws return these reals (0 <= R < 1), in order
   down K        key-down with virtual-key code K (0 to 255; 37 left, 39 right, 90 Z)
   up K          key-up with code K
-  tick [N]      run N timer periods (default 1)
+  tick [N]      run N timer periods (default 1, at most 1000000000)
   state         print the state as one JSON line
   shot FILE     write the frame the window would show now as a PNG file
 
