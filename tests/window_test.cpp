@@ -322,7 +322,11 @@ TEST(Window, KeyReleasedWhileFocusIsElsewhereDoesNotStick) {
   const Window other = XCreateSimpleWindow(x.d(), DefaultRootWindow(x.d()), 0, 0, 100, 100, 0, 0, 0);
   XMapWindow(x.d(), other);
   XFlush(x.d());
-  Xdotool("windowfocus --sync " + std::to_string(other));
+  ASSERT_TRUE(Eventually([&] {
+    XWindowAttributes a;
+    return XGetWindowAttributes(x.d(), other, &a) && a.map_state == IsViewable;
+  }));
+  ASSERT_EQ(Xdotool("windowfocus --sync " + std::to_string(other)), 0);
   Xdotool("keyup Left");
   Xdotool("windowfocus --sync " + id);
   std::this_thread::sleep_for(100ms);
