@@ -143,13 +143,16 @@ bool SdlRuntime::WaitEvent(SDL_Event& e, std::int64_t nanoseconds) {
   // late; on X11 wait on the display's connection to the nanosecond instead.
   if (x11_display_) {
     auto* display = static_cast<Display*>(x11_display_);
-    if (SDL_PollEvent(&e)) return true;
+    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;  // queued already
     XFlush(display);
     if (XEventsQueued(display, QueuedAlready) == 0) {
       pollfd fd{ConnectionNumber(display), POLLIN, 0};
       const timespec limit{static_cast<time_t>(nanoseconds / 1'000'000'000),
                            static_cast<long>(nanoseconds % 1'000'000'000)};
-      ppoll(&fd, 1, &limit, nullptr);
+      // Nothing arrived in time: skip SDL's pump, which costs a dozen system
+      // calls, but pump now and then all the same for what SDL keeps
+      // outside the display (a SIGTERM that came during a tick).
+      if (ppoll(&fd, 1, &limit, nullptr) == 0 && ++quiet_waits_ % 16 != 0) return false;
     }
     return SDL_PollEvent(&e) != 0;
   }

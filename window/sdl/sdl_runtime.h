@@ -47,6 +47,7 @@ class SdlRuntime final : public SceneRuntime {
   std::unique_ptr<Presenter> presenter_;
   Frame frame_;
   void* x11_display_ = nullptr;  // set when SDL runs on X11
+  unsigned quiet_waits_ = 0;
   bool uncovered_ = true;
   bool in_tick_ = false;
   std::int64_t tick_due_ = 0;
