@@ -31,9 +31,6 @@ class Simulator {
   // A cap on the periods one `tick` may ask for.
   static constexpr long long kMaxTicks = 1'000'000'000;
 
-  const Form1& form() const { return form_; }
-  const HeadlessRuntime& runtime() const { return runtime_; }
-
  private:
   void Execute(const std::string& line);  // throws std::invalid_argument
   void Shot(const std::string& file);

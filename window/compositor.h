@@ -16,10 +16,6 @@ namespace ms {
 // What the window shows: 325 x 358 pixels.
 struct Frame : Picture {
   Frame() : Picture{kClientWidth, kClientHeight, std::vector<std::uint32_t>(kClientWidth * kClientHeight)} {}
-  Rgb rgb(int x, int y) const {
-    const std::uint32_t p = at(x, y);
-    return RGB(p >> 16 & 0xff, p >> 8 & 0xff, p & 0xff);
-  }
 };
 
 // A text's coverage: one alpha byte per pixel, top-left at the print position.

@@ -18,9 +18,7 @@ class TimerBank {
   // Starting a running timer changes nothing, not even its place in the firing order.
   void Set(TimerId t, int interval, std::int64_t now);
   int Interval(TimerId t) const { return slot(t).interval; }
-  bool Running(TimerId t) const { return slot(t).interval != 0; }
   std::int64_t Due(TimerId t) const { return slot(t).due; }
-  std::int64_t period() const { return period_; }
 
   // The running timer that fires next: earliest due time, ties to the one started first.
   std::optional<TimerId> Next() const;

@@ -56,13 +56,14 @@ void SetIcon(SDL_Window* window) {
   SDL_FreeSurface(s);
 }
 
-}  // namespace
-
+// Nanoseconds on a monotonic clock.
 std::int64_t ClockNow() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
+
+}  // namespace
 
 SdlRuntime::~SdlRuntime() {
   presenter_.reset();  // its renderer belongs to the window

@@ -59,7 +59,4 @@ class SdlRuntime final : public SceneRuntime {
   std::vector<std::pair<std::int64_t, std::int64_t>> ticks_;
 };
 
-// Nanoseconds on a monotonic clock.
-std::int64_t ClockNow();
-
 }  // namespace ms

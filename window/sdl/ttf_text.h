@@ -29,9 +29,6 @@ class TtfText final : public TextRasterizer {
 
   const GlyphMask& Render(Surface face, double points, const std::string& text) override;
 
-  const std::string& card_font_file() const { return card_.file; }
-  const std::string& window_font_file() const { return window_.file; }
-
  private:
   struct FontFile {
     std::string file;
