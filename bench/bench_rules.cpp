@@ -4,7 +4,7 @@
 #include "game/Form1.h"
 #include "window/compositor.h"
 #include "window/headless.h"
-#include "window/sdl/ttf_text.h"
+#include "window/text.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ void BM_ComposeFrame(benchmark::State& state) {
   ms::HeadlessRuntime rt;
   ms::Form1 f(rt);
   f.Form_Load();
-  ms::TtfText text(rt.scene());
+  const auto text_owner = ms::MakeTextRasterizer(rt.scene());
+  ms::TextRasterizer& text = *text_owner;
   if (state.range(0) == 1) {  // in play rather than on the title card
     f.Form_KeyDown(32, 0);
     for (int k = 0; k < 40; ++k) rt.Tick(f);

@@ -59,15 +59,13 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
-Figures Measure(const std::string& name, const std::string& program, const std::string& present, bool fly,
-                double seconds) {
+Figures Measure(const std::string& name, const std::string& program, bool fly, double seconds) {
   Figures f;
   f.name = name;
   const std::string timing = "/tmp/mothership-loop-" + std::to_string(getpid()) + ".txt";
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
   env.push_back("MOTHERSHIP_TIMING=" + timing);
-  env.push_back("MOTHERSHIP_PRESENT=" + present);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -139,10 +137,9 @@ int main(int argc, char** argv) {
   }
   const double seconds = argc > 3 ? std::atof(argv[3]) : 10;
   std::vector<Figures> all = {
-      Measure("title card (surface)", argv[1], "surface", false, seconds),
-      Measure("in play (surface)", argv[1], "surface", true, seconds),
-      Measure("in play (renderer)", argv[1], "renderer", true, seconds),
-      Measure("bare SDL loop", argv[2], "surface", false, seconds),
+      Measure("title card", argv[1], false, seconds),
+      Measure("in play", argv[1], true, seconds),
+      Measure("bare SDL loop", argv[2], false, seconds),
   };
   std::printf("| run | period ms | period error | late p50 ms | late p99 ms | late max ms | CPU of a core | peak RSS MB | first frame ms |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|\n");
@@ -151,7 +148,6 @@ int main(int argc, char** argv) {
                 100 * f.period_error, f.p50, f.p99, f.max, 100 * f.cpu, static_cast<double>(f.rss_kb) / 1024.0,
                 f.first_frame_ms);
   }
-  std::printf("\nCPU in play against the bare loop: surface %.2f, renderer %.2f\n", all[1].cpu / all[3].cpu,
-              all[2].cpu / all[3].cpu);
+  std::printf("\nCPU in play against the bare loop: %.2f\n", all[1].cpu / all[2].cpu);
   return 0;
 }

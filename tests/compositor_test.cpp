@@ -9,7 +9,7 @@
 #include "window/art.h"
 #include "window/compositor.h"
 #include "window/scale.h"
-#include "window/sdl/ttf_text.h"
+#include "window/text.h"
 
 namespace ms::test {
 namespace {
@@ -19,9 +19,9 @@ constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xffffff, kLightBlue = 0xa5c
 std::uint32_t Pack(Rgb c) { return static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b); }
 
 TextRasterizer& Text() {
-  static std::unique_ptr<TtfText> text = [] {
+  static std::unique_ptr<TextRasterizer> text = [] {
     Game g;
-    return std::make_unique<TtfText>(g.rt.scene());
+    return MakeTextRasterizer(g.rt.scene());
   }();
   return *text;
 }
@@ -183,22 +183,79 @@ TEST(Compositor, EnlargedFrameIsTheSameFrameInWholeBlocks) {
   Compositor(Text()).Compose(g.rt.scene(), f);
   for (int n : {1, 2, 3, 8}) {
     SCOPED_TRACE(n);
-    std::vector<std::uint32_t> big(static_cast<size_t>(f.width * n * f.height * n));
-    Enlarge(f, Rect{0, 0, f.width, f.height}, n, big.data(), f.width * n);
-    for (int y = 0; y < f.height * n; ++y) {
-      for (int x = 0; x < f.width * n; ++x) {
-        ASSERT_EQ(big[static_cast<size_t>(y * f.width * n + x)], f.at(x / n, y / n)) << x << "," << y;
+    const int w = f.width * n, h = f.height * n;
+    std::vector<std::uint32_t> big(static_cast<size_t>(w * h));
+    EnlargeOnto(f, Rect{0, 0, f.width, f.height}, n, PixelTarget{big.data(), w, h, w});
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        ASSERT_EQ(big[static_cast<size_t>(y * w + x)], f.at(x / n, y / n)) << x << "," << y;
       }
     }
     // A part of the frame lands at its own place in the enlarged picture.
     const Rect part{140, 70, 40, 30};
     std::vector<std::uint32_t> piece(big.size());
-    Enlarge(f, part, n, &piece[static_cast<size_t>(part.top * n * f.width * n + part.left * n)], f.width * n);
+    EnlargeOnto(f, part, n, PixelTarget{piece.data(), w, h, w});
     for (int y = part.top * n; y < (part.top + part.height) * n; ++y) {
       for (int x = part.left * n; x < (part.left + part.width) * n; ++x) {
-        ASSERT_EQ(piece[static_cast<size_t>(y * f.width * n + x)], big[static_cast<size_t>(y * f.width * n + x)]);
+        ASSERT_EQ(piece[static_cast<size_t>(y * w + x)], big[static_cast<size_t>(y * w + x)]);
       }
     }
+  }
+}
+
+// A window can be any size: shrunk from outside, or a scale that the screen
+// cannot hold. Only the target's own pixels may be written, in every case;
+// the guard bands around each row and below the last catch a stray write
+// even without AddressSanitizer.
+TEST(Compositor, EnlargingOntoATargetOfAnySizeWritesOnlyInsideIt) {
+  Frame f;
+  for (size_t k = 0; k < f.px.size(); ++k) f.px[k] = static_cast<std::uint32_t>(k * 2654435761u) & 0xffffff;
+  const struct {
+    int n, width, height;
+  } sizes[] = {{1, 325, 358}, {1, 200, 150}, {1, 1, 1},    {1, 400, 500}, {2, 650, 716},
+               {2, 200, 150}, {2, 651, 300}, {3, 975, 1074}, {3, 974, 1073}, {4, 1024, 740},
+               {8, 100, 2000}, {1, 0, 0}};
+  const Rect parts[] = {{0, 0, 325, 358}, {140, 70, 40, 30}, {300, 340, 25, 18}, {-10, -10, 20, 20},
+                        {320, 350, 50, 50}};
+  constexpr std::uint32_t kGuard = 0xdeadbe;
+  for (const auto& s : sizes) {
+    for (const Rect& part : parts) {
+      SCOPED_TRACE(testing::Message() << "scale " << s.n << ", target " << s.width << "x" << s.height << ", part "
+                                      << part.left << "," << part.top << " " << part.width << "x" << part.height);
+      const int stride = s.width + 3;
+      std::vector<std::uint32_t> pixels(static_cast<size_t>(stride * (s.height + 2)), kGuard);
+      const Rect out = EnlargeOnto(f, part, s.n, PixelTarget{pixels.data(), s.width, s.height, stride});
+      for (int y = 0; y < s.height + 2; ++y) {
+        for (int x = 0; x < stride; ++x) {
+          const std::uint32_t p = pixels[static_cast<size_t>(y * stride + x)];
+          const bool written = x >= out.left && x < out.left + out.width && y >= out.top && y < out.top + out.height;
+          if (written) {
+            ASSERT_TRUE(x < s.width && y < s.height);
+            ASSERT_EQ(p, f.at(x / s.n, y / s.n)) << x << "," << y;
+          } else {
+            ASSERT_EQ(p, kGuard) << x << "," << y;
+          }
+        }
+      }
+      // Everything of the part that the target can hold was written.
+      const int right = std::min({(part.left + part.width) * s.n, f.width * s.n, s.width});
+      const int bottom = std::min({(part.top + part.height) * s.n, f.height * s.n, s.height});
+      const int left = std::max(part.left, 0) * s.n, top = std::max(part.top, 0) * s.n;
+      const bool none = right <= left || bottom <= top;
+      EXPECT_EQ(out.width, none ? 0 : right - left);
+      EXPECT_EQ(out.height, none ? 0 : bottom - top);
+    }
+  }
+}
+
+TEST(Compositor, ScaleIsLoweredToTheLargestThatFitsTheScreen) {
+  const struct {
+    int wanted, width, height, expected;
+  } cases[] = {{4, 1024, 768, 2}, {2, 1024, 740, 2}, {2, 1024, 715, 1}, {8, 3840, 2160, 6},
+               {3, 975, 1074, 3}, {1, 200, 200, 1}, {3, 0, 0, 1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(FittingScale(c.wanted, c.width, c.height), c.expected)
+        << c.wanted << " on " << c.width << "x" << c.height;
   }
 }
 

@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
   for (int n : {1, 2, 4, 8}) {
     ms::Picture big{icon.width * n, icon.height * n, {}};
     big.px.resize(static_cast<size_t>(big.width * big.height));
-    ms::Enlarge(icon, ms::Rect{0, 0, icon.width, icon.height}, n, big.px.data(), big.width);
+    ms::EnlargeOnto(icon, ms::Rect{0, 0, icon.width, icon.height}, n,
+                    ms::PixelTarget{big.px.data(), big.width, big.height, big.width});
     const std::string dir = std::string(argv[1]) + "/" + std::to_string(big.width) + "x" + std::to_string(big.height);
     mkdir(argv[1], 0755);
     mkdir(dir.c_str(), 0755);

@@ -11,7 +11,7 @@
 
 #include "tools/png_writer.h"
 #include "window/compositor.h"
-#include "window/sdl/ttf_text.h"
+#include "window/text.h"
 
 namespace ms {
 
@@ -125,7 +125,7 @@ Simulator::~Simulator() = default;
 void Simulator::Shot(const std::string& file) {
   if (!text_) {
     try {
-      text_ = std::make_unique<TtfText>(scene_at_load_);
+      text_ = MakeTextRasterizer(scene_at_load_);
     } catch (const FontError& e) {
       throw Bad(std::string("shot: cannot draw text: ") + e.what());
     }

@@ -11,7 +11,7 @@
 
 namespace ms {
 
-class TtfText;
+class TextRasterizer;
 
 class Simulator {
  public:
@@ -39,7 +39,7 @@ class Simulator {
   HeadlessRuntime runtime_;
   Form1 form_;
   Scene scene_at_load_;  // picks the fonts when the first snapshot needs them
-  std::unique_ptr<TtfText> text_;
+  std::unique_ptr<TextRasterizer> text_;
   bool write_shots_ = true;
   unsigned long long tick_budget_ = ~0ULL;
 };

@@ -1,5 +1,4 @@
 // The game in its window.
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +8,7 @@
 #include "game/Form1.h"
 #include "window/scale.h"
 #include "window/sdl/sdl_runtime.h"
-#include "window/sdl/ttf_text.h"
+#include "window/text.h"
 
 #ifndef MOTHERSHIP_VERSION
 #define MOTHERSHIP_VERSION "dev"
@@ -68,16 +67,13 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // Lets SDL hand the Japanese caption to X11 in both of its title properties.
-  std::setlocale(LC_CTYPE, "");
-
   ms::SdlRuntime runtime(scale);
   ms::Form1 form(runtime);
   form.Form_Load();  // before the window is first shown, as the load event does
 
-  std::unique_ptr<ms::TtfText> text;
+  std::unique_ptr<ms::TextRasterizer> text;
   try {
-    text = std::make_unique<ms::TtfText>(runtime.scene());
+    text = ms::MakeTextRasterizer(runtime.scene());
   } catch (const ms::FontError& e) {
     std::fprintf(stderr, "mothership: %s\n", e.what());
     return 1;

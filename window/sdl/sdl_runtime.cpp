@@ -3,17 +3,28 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include <chrono>
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "window/art.h"
+#include "window/scale.h"
 #include "window/scene.h"
 #include "window/sdl/keys.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
+#endif
+#if defined(__linux__)
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
 #endif
 
 namespace ms {
@@ -22,14 +33,23 @@ namespace {
 
 constexpr const char* kCaption = "ぽむＫ";
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+Display* X11Display(SDL_Window* window, ::Window* xwindow = nullptr) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  if (xwindow) *xwindow = info.info.x11.window;
+  return info.info.x11.display;
+}
+#endif
+
 // A fixed frame with a close button only. SDL has no call for this, so on X11
 // the Motif hints say it, before the window is mapped.
 void CloseButtonOnly(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  Display* display = info.info.x11.display;
+  ::Window xwindow = 0;
+  Display* display = X11Display(window, &xwindow);
+  if (!display) return;
   struct {
     unsigned long flags, functions, decorations;
     long input_mode;
@@ -39,10 +59,27 @@ void CloseButtonOnly(SDL_Window* window) {
              2 | 8 | 16,  // border, title, menu
              0, 0};
   const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
-  XChangeProperty(display, info.info.x11.window, motif, motif, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&hints), 5);
+  XChangeProperty(display, xwindow, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&hints), 5);
 #else
   (void)window;  // elsewhere a non-resizable window is the nearest SDL offers
+#endif
+}
+
+// SDL writes the legacy title property in the locale's encoding, and under
+// the C locale that is the caption's UTF-8 bytes labelled as Latin-1. Say
+// what they are, whatever the locale.
+void CaptionInAnyLocale(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  ::Window xwindow = 0;
+  Display* display = X11Display(window, &xwindow);
+  if (!display) return;
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  XChangeProperty(display, xwindow, XA_WM_NAME, utf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(kCaption), static_cast<int>(SDL_strlen(kCaption)));
+  XChangeProperty(display, xwindow, XA_WM_ICON_NAME, utf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(kCaption), static_cast<int>(SDL_strlen(kCaption)));
+#else
+  (void)window;
 #endif
 }
 
@@ -56,33 +93,48 @@ void SetIcon(SDL_Window* window) {
   SDL_FreeSurface(s);
 }
 
-// Nanoseconds on a monotonic clock.
-std::int64_t ClockNow() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+// SDL's box on X11 runs in a child process of ours; when the program has to
+// end while it is up, the box must go too.
+void EndChildProcesses() {
+#if defined(__linux__)
+  const pid_t self = getpid();
+  DIR* proc = opendir("/proc");
+  if (!proc) return;
+  while (const dirent* entry = readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0) continue;
+    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid ...; comm may hold blanks and parentheses.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int ppid = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == self) kill(pid, SIGKILL);
+  }
+  closedir(proc);
+#endif
+}
+
+bool Uncovers(const SDL_Event& e) {
+  if (e.type != SDL_WINDOWEVENT) return false;
+  switch (e.window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
 
 SdlRuntime::~SdlRuntime() {
-  presenter_.reset();  // its renderer belongs to the window
   if (window_) SDL_DestroyWindow(window_);
   SDL_Quit();
-}
-
-void SdlRuntime::Randomize() {
-  const auto wall = std::chrono::system_clock::now().time_since_epoch().count();
-  generator_.Seed(static_cast<std::uint64_t>(wall) ^ static_cast<std::uint64_t>(ClockNow()));
-}
-
-std::int64_t SdlRuntime::Now() const { return in_tick_ ? tick_due_ : ClockNow(); }
-
-void SdlRuntime::MsgBox(const std::string& text, const std::string& caption) {
-  SDL_ShowSimpleMessageBox(0, caption.c_str(), text.c_str(), window_);
-  // Keys pressed while the box was up were meant for the box, not the game.
-  SDL_PumpEvents();
-  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
 }
 
 bool SdlRuntime::Open() {
@@ -101,41 +153,83 @@ bool SdlRuntime::Open() {
     SDL_SetError("no display was found");
     return false;
   }
+  SDL_Rect usable;
+  if (scale_ > 1 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    const int fitting = FittingScale(scale_, usable.w, usable.h);
+    if (fitting < scale_) {
+      std::fprintf(stderr, "mothership: a scale of %d does not fit the screen's %d x %d usable pixels; using %d.\n",
+                   scale_, usable.w, usable.h, fitting);
+      scale_ = fitting;
+    }
+  }
+  box_closed_event_ = SDL_RegisterEvents(1);
   window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kClientWidth * scale_, kClientHeight * scale_, SDL_WINDOW_HIDDEN);
-  if (!window_ || !presenter_->Attach(window_)) return false;
+  if (!window_ || !SDL_GetWindowSurface(window_)) return false;
   CloseButtonOnly(window_);
+  CaptionInAnyLocale(window_);
   SetIcon(window_);
   SDL_ShowWindow(window_);
 #if defined(SDL_VIDEO_DRIVER_X11)
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) x11_display_ = info.info.x11.display;
+  x11_display_ = X11Display(window_);
 #endif
   return true;
 }
 
-void SdlRuntime::Present(Compositor& compositor) {
-  if (uncovered_) {
-    compositor.Compose(scene_, frame_);
-    presenter_->Present(frame_, {Rect{0, 0, frame_.width, frame_.height}});
-    uncovered_ = false;
-  } else {
-    presenter_->Present(frame_, compositor.Update(scene_, frame_));
+void SdlRuntime::Show(const Frame& frame, const std::vector<Rect>& changed) {
+  // The surface follows the window's size, which need not be the frame's:
+  // a window manager may shrink it, whatever the hints say.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface || changed.empty()) return;
+  const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888;
+  PixelTarget target{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4};
+  if (!direct) {
+    scratch_.resize(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h));
+    target = PixelTarget{scratch_.data(), surface->w, surface->h, surface->w};
   }
-  clear_dirty();
-  if (first_frame_ == 0) first_frame_ = ClockNow();
+  rects_.clear();
+  for (const Rect& r : changed) {
+    const Rect out = EnlargeOnto(frame, r, scale_, target);
+    if (out.empty()) continue;
+    if (!direct) {
+      SDL_ConvertPixels(out.width, out.height, SDL_PIXELFORMAT_RGB888,
+                        &scratch_[static_cast<size_t>(out.top) * static_cast<size_t>(surface->w) + static_cast<size_t>(out.left)],
+                        surface->w * 4, surface->format->format,
+                        static_cast<Uint8*>(surface->pixels) + out.top * surface->pitch + out.left * surface->format->BytesPerPixel,
+                        surface->pitch);
+    }
+    rects_.push_back(SDL_Rect{out.left, out.top, out.width, out.height});
+  }
+  if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
 }
 
-void SdlRuntime::WriteTiming() const {
-  if (timing_file_.empty()) return;
-  std::FILE* f = std::fopen(timing_file_.c_str(), "w");
-  if (!f) return;
-  std::fprintf(f, "first_frame %lld\n", static_cast<long long>(first_frame_));
-  for (const auto& [due, fired] : ticks_) {
-    std::fprintf(f, "tick %lld %lld\n", static_cast<long long>(due), static_cast<long long>(fired));
+void SdlRuntime::ShowBox(const std::string& text, const std::string& caption) {
+  if (quit_) return;
+  // SDL's box blocks whoever calls it until it is dismissed. It waits on a
+  // helper thread, so that this one keeps the window painted under it and
+  // still hears a request to end. No tick runs meanwhile: the rules are
+  // inside their handler, and keys are the box's.
+  std::atomic<bool> closed{false};
+  std::thread box([&] {
+    SDL_ShowSimpleMessageBox(0, caption.c_str(), text.c_str(), window_);
+    closed = true;
+    SDL_Event e{};
+    e.type = box_closed_event_;
+    SDL_PushEvent(&e);
+  });
+  while (!closed) {
+    SDL_Event e;
+    if (!SDL_WaitEventTimeout(&e, quit_ ? 20 : 250)) e.type = SDL_FIRSTEVENT;
+    do {
+      if (e.type == SDL_QUIT) quit_ = true;
+      if (Uncovers(e)) Repaint();
+    } while (SDL_PollEvent(&e));
+    if (quit_) EndChildProcesses();
   }
-  std::fclose(f);
+  box.join();
+  // Keys pressed while the box was up were meant for the box, not the game.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
 }
 
 bool SdlRuntime::WaitEvent(SDL_Event& e, std::int64_t nanoseconds) {
@@ -161,10 +255,10 @@ bool SdlRuntime::WaitEvent(SDL_Event& e, std::int64_t nanoseconds) {
   return SDL_WaitEventTimeout(&e, static_cast<int>((nanoseconds + 999'999) / 1'000'000)) != 0;
 }
 
-void SdlRuntime::Dispatch(FormEvents& form, const SDL_Event& e, bool& quit) {
+void SdlRuntime::Dispatch(FormEvents& form, const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
-      quit = true;
+      quit_ = true;
       break;
     case SDL_KEYDOWN:  // auto-repeats too: the flame and steering rely on them
       form.Form_KeyDown(VirtualKey(e.key.keysym), ShiftState(e.key.keysym.mod));
@@ -172,56 +266,37 @@ void SdlRuntime::Dispatch(FormEvents& form, const SDL_Event& e, bool& quit) {
     case SDL_KEYUP:
       form.Form_KeyUp(VirtualKey(e.key.keysym), ShiftState(e.key.keysym.mod));
       break;
-    case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) dirty_ = uncovered_ = true;
-      break;
     default:
+      if (Uncovers(e)) Invalidate();
       break;
   }
 }
 
 int SdlRuntime::Run(FormEvents& form, TextRasterizer& text) {
-  const char* present = SDL_getenv("MOTHERSHIP_PRESENT");
-  presenter_ = MakePresenter(present ? present : "", scale_);
-  if (!presenter_) {
-    std::fprintf(stderr, "mothership: MOTHERSHIP_PRESENT must be surface or renderer, not %s.\n", present);
-    return 2;
-  }
-  if (const char* timing = SDL_getenv("MOTHERSHIP_TIMING")) timing_file_ = timing;
   if (!Open()) {
     std::fprintf(stderr, "mothership: no window could be opened (%s); run it on a desktop or set DISPLAY.\n",
                  SDL_GetError());
     return 1;
   }
-  Compositor compositor(text);
-  Present(compositor);
+  SetText(text);
+  PresentIfDirty();
 
-  bool quit = false;
-  while (!quit) {
+  while (!quit_) {
     SDL_Event e;
-    const auto next = timers_.Next();
+    const auto wait = UntilNextTick();
     bool got = false;
-    if (!next) {
+    if (!wait) {
       got = SDL_WaitEvent(&e) != 0;  // nothing runs: sleep until the player acts
-    } else {
-      // Wait for events in whole milliseconds, then sleep the last fraction.
-      const std::int64_t wait = timers_.Due(*next) - ClockNow();
-      if (wait > 0) got = WaitEvent(e, wait);
+    } else if (*wait > 0) {
+      got = WaitEvent(e, *wait);
     }
     if (got) {
-      Dispatch(form, e, quit);
-      while (!quit && SDL_PollEvent(&e)) Dispatch(form, e, quit);
-    } else if (next && ClockNow() >= timers_.Due(*next)) {
-      const std::int64_t start = ClockNow();
-      tick_due_ = timers_.Due(*next);
-      if (!timing_file_.empty()) ticks_.emplace_back(tick_due_, start);
-      timers_.Fired(*next, start);
-      in_tick_ = true;
-      FireTimer(form, *next);
-      in_tick_ = false;
-      timers_.DropDuring(start, ClockNow());
+      Dispatch(form, e);
+      while (!quit_ && SDL_PollEvent(&e)) Dispatch(form, e);
+    } else {
+      RunDueTick(form);
     }
-    if (dirty() && !quit) Present(compositor);
+    if (!quit_) PresentIfDirty();
   }
   WriteTiming();
   return 0;

@@ -85,6 +85,8 @@ std::vector<FcChar32> Missing(FcPattern* font, const std::vector<FcChar32>& char
 
 }  // namespace
 
+std::unique_ptr<TextRasterizer> MakeTextRasterizer(const Scene& scene) { return std::make_unique<TtfText>(scene); }
+
 TtfText::TtfText(const Scene& scene) {
   if (!FcInit()) throw FontError("fontconfig could not be started; install the package fontconfig.");
 

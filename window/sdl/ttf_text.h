@@ -3,20 +3,12 @@
 #pragma once
 
 #include <map>
-#include <memory>
-#include <stdexcept>
 #include <string>
 #include <tuple>
 
-#include "window/compositor.h"
+#include "window/text.h"
 
 namespace ms {
-
-// A font the game needs is not installed; what() is one sentence for the player.
-class FontError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class TtfText final : public TextRasterizer {
  public:
