@@ -1,6 +1,8 @@
 // The game in a real window on the X server named by DISPLAY (tests/with-x
 // starts one with a window manager): what a player and the desktop see.
 #include <gtest/gtest.h>  // before Xlib, whose None would clash with gtest's
+
+#include "window/art.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -52,9 +54,14 @@ struct Game {
     posix_spawn_file_actions_destroy(&actions);
   }
   ~Game() {
+    // Asked politely first: a game killed outright would leave its box
+    // process behind, for the next test to find.
     if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
+      kill(pid, SIGTERM);
+      if (Wait(2000ms) < 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
     }
     std::remove(log.c_str());
   }
@@ -82,6 +89,8 @@ struct Game {
 class X {
  public:
   X() : d_(XOpenDisplay(nullptr)) {
+    // A window that went away fails the check that used it, not the whole run.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     // A server that is resetting refuses for a moment.
     for (int k = 0; k < 40 && !d_; ++k) {
       std::this_thread::sleep_for(50ms);
@@ -139,9 +148,19 @@ class X {
     return out;
   }
 
-  // Counts the window's pixels of one colour, over a rectangle of its client area.
+  // What the screen shows over a rectangle of the window's client area, with
+  // whatever covers the window: what the player sees.
+  XImage* Grab(Window w, int x, int y, int width, int height) {
+    int sx = 0, sy = 0;
+    Window child;
+    if (!XTranslateCoordinates(d_, w, DefaultRootWindow(d_), x, y, &sx, &sy, &child)) return nullptr;
+    return XGetImage(d_, DefaultRootWindow(d_), sx, sy, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                     AllPlanes, ZPixmap);
+  }
+
+  // Counts the pixels of one colour on screen, over a rectangle of the window's client area.
   int Count(Window w, int x, int y, int width, int height, unsigned long rgb) {
-    XImage* img = XGetImage(d_, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    XImage* img = Grab(w, x, y, width, height);
     if (!img) return -1;
     int n = 0;
     for (int j = 0; j < height; ++j) {
@@ -160,6 +179,40 @@ class X {
     int found = -1;
     for (int x = 0; x < a.width && found < 0; ++x) {
       for (int y = 0; y < a.height && found < 0; ++y) found = (XGetPixel(img, x, y) & 0xffffff) == rgb ? x : -1;
+    }
+    XDestroyImage(img);
+    return found;
+  }
+
+  // Where the picture shows whole or cut by the window's edges, at least a
+  // quarter of it, as its top-left corner in the window; false if nowhere.
+  bool FindPicture(Window w, const ms::Picture& pic, int& at_x, int& at_y) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d_, w, &a)) return false;
+    XImage* img = Grab(w, 0, 0, a.width, a.height);
+    if (!img) return false;
+    const auto at = [&](int x, int y) { return static_cast<std::uint32_t>(XGetPixel(img, x, y) & 0xffffff); };
+    const int cx = pic.width / 2, cy = pic.height / 2;
+    bool found = false;
+    for (int y = 0; y < a.height && !found; ++y) {
+      for (int x = 0; x < a.width && !found; ++x) {
+        if (at(x, y) != pic.at(cx, cy)) continue;
+        const int ox = x - cx, oy = y - cy;
+        int seen = 0;
+        bool same = true;
+        for (int j = 0; j < pic.height && same; ++j) {
+          for (int i = 0; i < pic.width && same; ++i) {
+            if (ox + i < 0 || oy + j < 0 || ox + i >= a.width || oy + j >= a.height) continue;
+            same = at(ox + i, oy + j) == pic.at(i, j);
+            ++seen;
+          }
+        }
+        if (same && seen * 4 >= pic.width * pic.height) {
+          found = true;
+          at_x = ox;
+          at_y = oy;
+        }
+      }
     }
     XDestroyImage(img);
     return found;
@@ -195,11 +248,11 @@ class X {
   template <typename Match>
   Window Find(std::chrono::milliseconds limit, Match match) {
     const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
+    for (;;) {
       if (Window w = Search(DefaultRootWindow(d_), match)) return w;
+      if (std::chrono::steady_clock::now() >= end) return 0;
       std::this_thread::sleep_for(50ms);
     }
-    return 0;
   }
 
   template <typename Match>
@@ -265,7 +318,7 @@ TEST(Window, OpensWithItsCaptionSizeFrameAndIconShowsTheCardAndClosesCleanly) {
   EXPECT_TRUE(Eventually([&] { return x.Count(w, 0, 340, 325, 18, 0x404000) == 325 * 18; }));
 
   x.Close(w);
-  EXPECT_EQ(game.Wait(3000ms), 0);
+  EXPECT_EQ(game.Wait(3000ms), 0) << game.Stderr();
 }
 
 TEST(Window, ScaleEnlargesTheWindowAndEveryPixel) {
@@ -286,7 +339,7 @@ TEST(Window, ScaleEnlargesTheWindowAndEveryPixel) {
     EXPECT_TRUE(Eventually([&] { return x.Count(w, 100, 60, 400, 180, 0xff00ff) > 800; }));
     EXPECT_TRUE(x.InBlocks(w, 2));
     x.Close(w);
-    EXPECT_EQ(game.Wait(3000ms), 0);
+    EXPECT_EQ(game.Wait(3000ms), 0) << game.Stderr();
   }
 }
 
@@ -336,7 +389,7 @@ TEST(Window, KeyReleasedWhileFocusIsElsewhereDoesNotStick) {
   EXPECT_EQ(x.LeftmostOf(w, kBand), stopped);  // and stopped when the key went up
   XDestroyWindow(x.d(), other);
   x.Close(w);
-  EXPECT_EQ(game.Wait(3000ms), 0);
+  EXPECT_EQ(game.Wait(3000ms), 0) << game.Stderr();
 }
 
 // A game played to its game-over box.
@@ -359,7 +412,80 @@ TEST_F(GameOver, BoxWaitsForThePlayerThenTheTitleCardReturns) {
   Xdotool("windowfocus --sync " + std::to_string(box) + " key Return");
   EXPECT_TRUE(Eventually([&] { return x.Count(w, 50, 30, 200, 90, 0xff00ff) > 200; }));
   x.Close(w);
+  EXPECT_EQ(game.Wait(3000ms), 0) << game.Stderr();
+}
+
+// The box opens over the scene the collision left: the explosion covering
+// the craft, and no flame.
+TEST_F(GameOver, TheExplosionShowsOnTheCraftUnderTheBox) {
+  int bx = 0, by = 0;
+  EXPECT_TRUE(x.FindPicture(w, ms::PictureOf(ms::Control::bomb), bx, by));
+  EXPECT_EQ(x.Count(w, 0, 0, 325, 358, 0x848400), 0);  // the craft's olive band is under the fireball
+  EXPECT_EQ(x.Count(w, 0, 0, 325, 358, 0xffb500), 0);  // the flame's amber
+}
+
+// The game window keeps painting itself while the box is up: moving the box
+// off it leaves none of the box behind.
+TEST_F(GameOver, MovingTheBoxAwayLeavesNothingOfItOnTheWindow) {
+  constexpr unsigned long kBoxBackground = 0x383635;  // the box's face; no picture of the game has it
+  ASSERT_TRUE(Eventually([&] { return x.Count(w, 0, 0, 325, 358, kBoxBackground) > 1000; }))
+      << "the box does not cover the window";
+  Xdotool("windowmove --sync " + std::to_string(box) + " 0 0");
+  EXPECT_TRUE(Eventually([&] { return x.Count(w, 0, 0, 325, 358, kBoxBackground) == 0; }));
+  int bx = 0, by = 0;
+  EXPECT_TRUE(x.FindPicture(w, ms::PictureOf(ms::Control::bomb), bx, by));
+  Xdotool("windowfocus --sync " + std::to_string(box) + " key Return");
+  EXPECT_TRUE(Eventually([&] { return x.Count(w, 50, 30, 200, 90, 0xff00ff) > 200; }));
+  x.Close(w);
+  EXPECT_EQ(game.Wait(3000ms), 0) << game.Stderr();
+}
+
+// Asked to end while the box is up, the game ends at once, and the box with it.
+TEST_F(GameOver, SignalsEndTheGameAndTheBox) {
+  kill(game.pid, SIGTERM);
+  EXPECT_EQ(game.Wait(1000ms), 0) << game.Stderr();
+  EXPECT_TRUE(Eventually([&] { return x.FindTitled("GAME OVER", 0ms) == 0; }, 1000ms));
+}
+
+TEST(Window, InterruptEndsTheGameInEveryPhase) {
+  X x;
+  ASSERT_NE(x.d(), nullptr);
+  Game game;
+  const Window w = x.FindGame(5000ms);
+  ASSERT_NE(w, 0u) << game.Stderr();
+  const Window box = PlayUntilGameOver(x, w);
+  ASSERT_NE(box, 0u);
+  kill(game.pid, SIGINT);
+  EXPECT_EQ(game.Wait(1000ms), 0) << game.Stderr();
+  EXPECT_TRUE(Eventually([&] { return x.FindTitled("GAME OVER", 0ms) == 0; }, 1000ms));
+
+  // On the title card and in play.
+  for (const bool play : {false, true}) {
+    Game again;
+    const Window w2 = x.FindGame(5000ms);
+    ASSERT_NE(w2, 0u) << again.Stderr();
+    if (play) Xdotool("windowfocus --sync " + std::to_string(w2) + " key space");
+    std::this_thread::sleep_for(300ms);
+    kill(again.pid, play ? SIGINT : SIGTERM);
+    EXPECT_EQ(again.Wait(1000ms), 0) << again.Stderr();
+  }
+}
+
+TEST(Window, AScaleTheScreenCannotHoldIsLoweredToOneThatFits) {
+  X x;
+  ASSERT_NE(x.d(), nullptr);
+  Game game({}, {"--scale", "4"});  // 1300 x 1432 on a 1024 x 768 screen
+  const Window w = x.FindGame(5000ms);
+  ASSERT_NE(w, 0u) << game.Stderr();
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(x.d(), w, &a));
+  EXPECT_EQ(a.width, 650);
+  EXPECT_EQ(a.height, 716);
+  EXPECT_TRUE(Eventually([&] { return x.Count(w, 100, 60, 400, 180, 0xff00ff) > 800; }));
+  x.Close(w);
   EXPECT_EQ(game.Wait(3000ms), 0);
+  const std::string err = game.Stderr();
+  EXPECT_EQ(err, "mothership: a scale of 4 does not fit the screen's 1024 x 743 usable pixels; using 2.\n");
 }
 
 TEST_F(GameOver, ClosingTheWindowWhileTheBoxIsUpEndsTheGameCleanly) {
