@@ -158,6 +158,19 @@ class X {
                      AllPlanes, ZPixmap);
   }
 
+  // A text property as the desktop reads it: decoded by its own encoding into UTF-8.
+  std::string Decoded(Window w, Atom name) {
+    XTextProperty prop{};
+    std::string out;
+    if (!XGetTextProperty(d_, w, &prop, name)) return out;
+    char** list = nullptr;
+    int n = 0;
+    if (Xutf8TextPropertyToTextList(d_, &prop, &list, &n) == Success && n > 0) out = list[0];
+    if (list) XFreeStringList(list);
+    XFree(prop.value);
+    return out;
+  }
+
   // Counts the pixels of one colour on screen, over a rectangle of the window's client area.
   int Count(Window w, int x, int y, int width, int height, unsigned long rgb) {
     XImage* img = Grab(w, x, y, width, height);
@@ -319,6 +332,23 @@ TEST(Window, OpensWithItsCaptionSizeFrameAndIconShowsTheCardAndClosesCleanly) {
 
   x.Close(w);
   EXPECT_EQ(game.Wait(3000ms), 0) << game.Stderr();
+}
+
+// Whatever the locale, both title properties carry the caption in an
+// encoding they name truly, so that every tool shows it right.
+TEST(Window, CaptionReadsRightInEveryLocale) {
+  for (const char* locale : {"LC_ALL=POSIX", "LANG=C", "LC_ALL=xx_YY.UTF-8", "LC_ALL=C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    X x;
+    ASSERT_NE(x.d(), nullptr);
+    Game game({locale, "LC_CTYPE=", "LANG=" + std::string(locale).substr(std::string(locale).find('=') + 1)});
+    const Window w = x.FindGame(5000ms);
+    ASSERT_NE(w, 0u) << game.Stderr();
+    EXPECT_EQ(x.Decoded(w, XA_WM_NAME), "ぽむＫ");
+    EXPECT_EQ(x.Decoded(w, XInternAtom(x.d(), "_NET_WM_NAME", False)), "ぽむＫ");
+    x.Close(w);
+    EXPECT_EQ(game.Wait(3000ms), 0) << game.Stderr();
+  }
 }
 
 TEST(Window, ScaleEnlargesTheWindowAndEveryPixel) {
