@@ -352,9 +352,13 @@ TEST(Window, CaptionReadsRightInEveryLocale) {
 }
 
 TEST(Window, ScaleEnlargesTheWindowAndEveryPixel) {
+  // A scale the 1024 x 768 screen cannot hold is lowered to one that fits.
   const struct {
     std::vector<std::string> env, args;
-  } cases[] = {{{}, {"--scale", "2"}}, {{"MOTHERSHIP_SCALE=2"}, {}}};
+    std::string err;
+  } cases[] = {{{}, {"--scale", "2"}, ""},
+               {{"MOTHERSHIP_SCALE=2"}, {}, ""},
+               {{}, {"--scale", "4"}, "mothership: a scale of 4 does not fit the screen's 1024 x 743 usable pixels; using 2.\n"}};
   for (const auto& c : cases) {
     X x;
     ASSERT_NE(x.d(), nullptr);
@@ -370,6 +374,7 @@ TEST(Window, ScaleEnlargesTheWindowAndEveryPixel) {
     EXPECT_TRUE(x.InBlocks(w, 2));
     x.Close(w);
     EXPECT_EQ(game.Wait(3000ms), 0) << game.Stderr();
+    EXPECT_EQ(game.Stderr(), c.err);
   }
 }
 
@@ -499,23 +504,6 @@ TEST(Window, InterruptEndsTheGameInEveryPhase) {
     kill(again.pid, play ? SIGINT : SIGTERM);
     EXPECT_EQ(again.Wait(1000ms), 0) << again.Stderr();
   }
-}
-
-TEST(Window, AScaleTheScreenCannotHoldIsLoweredToOneThatFits) {
-  X x;
-  ASSERT_NE(x.d(), nullptr);
-  Game game({}, {"--scale", "4"});  // 1300 x 1432 on a 1024 x 768 screen
-  const Window w = x.FindGame(5000ms);
-  ASSERT_NE(w, 0u) << game.Stderr();
-  XWindowAttributes a;
-  ASSERT_TRUE(XGetWindowAttributes(x.d(), w, &a));
-  EXPECT_EQ(a.width, 650);
-  EXPECT_EQ(a.height, 716);
-  EXPECT_TRUE(Eventually([&] { return x.Count(w, 100, 60, 400, 180, 0xff00ff) > 800; }));
-  x.Close(w);
-  EXPECT_EQ(game.Wait(3000ms), 0);
-  const std::string err = game.Stderr();
-  EXPECT_EQ(err, "mothership: a scale of 4 does not fit the screen's 1024 x 743 usable pixels; using 2.\n");
 }
 
 TEST_F(GameOver, ClosingTheWindowWhileTheBoxIsUpEndsTheGameCleanly) {
