@@ -1,8 +1,11 @@
 // The built-in pictures: the pixel-map reader, and what each picture must show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "window/art.h"
 #include "window/scene.h"
@@ -85,6 +88,116 @@ TEST(Art, MothershipDoorwayIsBlackFramedInLightBlueAndOpenBelow) {
     EXPECT_EQ(p.at(65, y), 0xa5cef7u) << y;
   }
   for (int x = 31; x <= 65; ++x) EXPECT_EQ(p.at(x, 30), 0xa5cef7u) << x;
+}
+
+using Pixels = std::set<std::pair<int, int>>;
+
+// The pieces of one colour in a picture; pixels that touch at a corner join.
+std::vector<Pixels> Pieces(const Picture& p, std::uint32_t colour) {
+  std::vector<Pixels> pieces;
+  Pixels seen;
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      if (p.at(x, y) != colour || seen.count({x, y})) continue;
+      Pixels piece;
+      std::vector<std::pair<int, int>> todo{{x, y}};
+      seen.insert({x, y});
+      while (!todo.empty()) {
+        const auto [px, py] = todo.back();
+        todo.pop_back();
+        piece.insert({px, py});
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = px + dx, ny = py + dy;
+            if (nx < 0 || ny < 0 || nx >= p.width || ny >= p.height || p.at(nx, ny) != colour) continue;
+            if (seen.insert({nx, ny}).second) todo.push_back({nx, ny});
+          }
+        }
+      }
+      pieces.push_back(piece);
+    }
+  }
+  return pieces;
+}
+
+struct Box {
+  int left, top, right, bottom;
+};
+
+Box BoxOf(const Pixels& piece) {
+  Box b{1 << 20, 1 << 20, -1, -1};
+  for (const auto& [x, y] : piece) {
+    b = {std::min(b.left, x), std::min(b.top, y), std::max(b.right, x), std::max(b.bottom, y)};
+  }
+  return b;
+}
+
+// The piece moved to the corner 0, 0, so that equal shapes compare equal.
+Pixels Shape(const Pixels& piece) {
+  const Box b = BoxOf(piece);
+  Pixels shape;
+  for (const auto& [x, y] : piece) shape.insert({x - b.left, y - b.top});
+  return shape;
+}
+
+TEST(Art, MothershipLightsAreThreeAlikeRoundLightsEvenlyAboveTheDoorway) {
+  std::vector<Pixels> lights = Pieces(PictureOf(Control::ufo), 0xffff00);
+  ASSERT_EQ(lights.size(), 3u);
+  std::sort(lights.begin(), lights.end(), [](const Pixels& a, const Pixels& b) { return BoxOf(a).left < BoxOf(b).left; });
+  const Pixels shape = Shape(lights[0]);
+  const Box first = BoxOf(lights[0]);
+  const int size = first.right - first.left;
+  EXPECT_EQ(first.bottom - first.top, size) << "as tall as wide";
+  // Round: the same when mirrored left to right, top to bottom, or across the diagonal.
+  for (const auto& [x, y] : shape) {
+    EXPECT_TRUE(shape.count({size - x, y}) && shape.count({x, size - y}) && shape.count({y, x})) << x << "," << y;
+  }
+  for (const Pixels& light : lights) {
+    EXPECT_EQ(Shape(light), shape);
+    EXPECT_GE(BoxOf(light).top, 14);
+    EXPECT_LE(BoxOf(light).bottom, 26);
+  }
+  const Box middle = BoxOf(lights[1]), last = BoxOf(lights[2]);
+  EXPECT_EQ(middle.left + middle.right, 32 + 64) << "centred over the doorway";
+  EXPECT_EQ(middle.left - first.right, last.left - middle.right) << "evenly spaced";
+}
+
+TEST(Art, MothershipOutlineIsOnePieceFromTheAntennaFlagsDown) {
+  const Picture& p = PictureOf(Control::ufo);
+  constexpr std::uint32_t kLightBlue = 0xa5cef7;
+  EXPECT_EQ(p.at(4, 0), kLightBlue);
+  EXPECT_EQ(p.at(91, 0), kLightBlue);
+  // The poles reach the dome: flags, dome, doorway frame and feet are all one outline.
+  EXPECT_EQ(Pieces(p, kLightBlue).size(), 1u);
+}
+
+TEST(Art, OrangeMachineIsSymmetricWindowsIncluded) {
+  const Picture& p = PictureOf(Control::teki2);
+  int left = p.width, right = -1;
+  for (int x = 0; x < p.width; ++x) {
+    if (p.at(x, 19) == kWhite) {
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  ASSERT_LT(left, right);
+  const int twice_axis = left + right;
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      const int mx = twice_axis - x;
+      const std::uint32_t mirrored = mx >= 0 && mx < p.width ? p.at(mx, y) : kBlack;
+      EXPECT_EQ(p.at(x, y), mirrored) << x << "," << y;
+    }
+  }
+  const std::vector<Pixels> windows = Pieces(p, 0x6bff00);
+  ASSERT_EQ(windows.size(), 3u);
+  for (const Pixels& w : windows) {
+    const Box b = BoxOf(w);
+    EXPECT_EQ(b.top, 19);
+    EXPECT_EQ(b.bottom, 23);
+    EXPECT_EQ(b.right - b.left, b.bottom - b.top) << "square";
+    EXPECT_EQ(w.size(), 25u) << "filled";
+  }
 }
 
 // '#' for each column with a lit pixel, '.' for a blank one.

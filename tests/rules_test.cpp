@@ -25,6 +25,7 @@ TEST(Reset, SetsStartingStateAndDrawsTheTitleCard) {
       {"i", g.f.i, 0},         {"hx", g.f.hx, 160},   {"hy", g.f.hy, 328},   {"carry", g.f.carry, 0},
   };
   for (const auto& v : vars) EXPECT_EQ(v.actual, v.expected) << v.name;
+  EXPECT_EQ(g.rt.reseeds(), 1);  // every game draws its rows and places afresh
 
   for (TimerId t : {TimerId::Timer1, TimerId::Timer2, TimerId::Timer3}) EXPECT_FALSE(g.Running(t));
   ExpectAt(g, Control::teki0, -32, 115);
@@ -114,13 +115,23 @@ TEST(Keyboard, AnyKeyStartsAGameAndIsAlsoHandledAsItself) {
 }
 
 TEST(Keyboard, ReleasingEitherArrowStopsTheCraftAndZReleaseEndsThrust) {
+  const struct {
+    int first, second, released;
+    double dx;  // steered by the second
+  } arrows[] = {{kLeft, kRight, kLeft, 5}, {kRight, kLeft, kRight, -5}, {kLeft, kRight, kRight, 5}};
+  for (const auto& a : arrows) {
+    SCOPED_TRACE(testing::Message() << a.first << " " << a.second << " up " << a.released);
+    Game g;
+    g.StartPlay();
+    g.Down(a.first);
+    g.Down(a.second);
+    EXPECT_EQ(g.f.dx, a.dx);
+    g.Up(a.released);  // stops the craft, even while the other arrow is held
+    EXPECT_EQ(g.f.dx, 0);
+  }
+
   Game g;
   g.StartPlay();
-  g.Down(kLeft);
-  g.Down(kRight);
-  EXPECT_EQ(g.f.dx, 5);
-  g.Up(kLeft);  // the right arrow is still held
-  EXPECT_EQ(g.f.dx, 0);
   g.Down(kZ);
   EXPECT_EQ(g.f.dy, -1);
   EXPECT_TRUE(g.rt.scene().fire_visible);
@@ -237,14 +248,15 @@ TEST(Ascent, LiftsCraftAndPersonThenPlacesANewPersonAndDescendsAgain) {
 // The craft at x with the person aboard, about to reach the ceiling.
 TEST(PlayTick, DeliversOnlyInsideTheWindowUnderTheDoorway) {
   const struct {
-    double x;
+    double x, y;
     bool delivered;
-  } cases[] = {{134, false}, {136, false}, {137, true}, {139, true}, {144, true},
-               {149, true},  {151, true},  {152, false}, {154, false}};
+  } cases[] = {{134, 74, false}, {136, 74, false}, {137, 74, true}, {139, 74, true},  {144, 74, true},
+               {149, 74, true},  {151, 74, true},  {152, 74, false}, {154, 74, false},
+               {144, 75, false}};  // on the ceiling but not above it: one more tick to go
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.x);
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
     Game g;
-    g.FlyAt(c.x, 74);
+    g.FlyAt(c.x, c.y);
     g.f.carry = 1;
     g.Down(kZ);
     g.Tick();
@@ -363,21 +375,42 @@ TEST(PlayTick, BalloonLeansTowardsTheCraft) {
 
 // --- Enemies and collision --------------------------------------------------
 
-TEST(Enemies, StepGrowsWithTheScore) {
+// One play tick of the enemies out of the craft's reach, from the places given.
+TEST(Enemies, StepGrowsWithTheScoreAndAWrapDrawsTheRow) {
+  constexpr double kOut = -1000;  // the row they are in before the tick
   const struct {
-    double score, step0, step1, step2;
-  } cases[] = {{0, 1, -1, 1}, {10, 4, -6, 8}};
+    double score;
+    double from[3];
+    double draw;  // the next random draw, for a wrap
+    double tx[3], ty[3];
+  } cases[] = {
+      {0, {0, 300, 0}, 0, {1, 299, 1}, {kOut, kOut, kOut}},
+      {10, {0, 300, 0}, 0, {4, 294, 8}, {kOut, kOut, kOut}},
+      // Enemy 1 leaves past the left edge and comes back at the right, in one of its rows.
+      {0, {0, -34, 0}, 0.5, {1, -35, 1}, {kOut, kOut, kOut}},
+      {0, {0, -35, 0}, 0, {1, 330, 1}, {kOut, 130, kOut}},
+      {0, {0, -35, 0}, 0.4999, {1, 330, 1}, {kOut, 130, kOut}},
+      {0, {0, -35, 0}, 0.5, {1, 330, 1}, {kOut, 250, kOut}},
+      {0, {0, -35, 0}, 0.9999, {1, 330, 1}, {kOut, 250, kOut}},
+      // The left wrap serves every lane, each with its own rows.
+      {0, {-37, 300, 0}, 0.5, {330, 299, 1}, {210, kOut, kOut}},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.score);
+    SCOPED_TRACE(testing::Message() << c.from[0] << "," << c.from[1] << " draw " << c.draw);
     Game g;
     g.StartPlay();
     g.ClearSkies();
     g.f.score = c.score;
+    for (int n = 0; n < 3; ++n) g.f.tx[n] = c.from[n];
+    g.rt.QueueDraw(c.draw);
     g.Tick();
-    EXPECT_DOUBLE_EQ(g.f.tx[0], 0 + c.step0);
-    EXPECT_DOUBLE_EQ(g.f.tx[1], 300 + c.step1);
-    EXPECT_DOUBLE_EQ(g.f.tx[2], 0 + c.step2);
-    ExpectAt(g, Control::teki1, 300 + c.step1, -1000);
+    ASSERT_TRUE(g.boxes.empty());
+    const Control teki[] = {Control::teki0, Control::teki1, Control::teki2};
+    for (int n = 0; n < 3; ++n) {
+      EXPECT_DOUBLE_EQ(g.f.tx[n], c.tx[n]) << n;
+      EXPECT_EQ(g.f.ty[n], c.ty[n]) << n;
+      ExpectAt(g, teki[n], c.tx[n], c.ty[n]);
+    }
   }
 }
 
@@ -441,6 +474,7 @@ TEST(Enemies, GameOverResetsInsideTheLoopAndTheTickRunsOn) {
   g.Tick();  // craft moves to 105, 199
 
   ASSERT_EQ(g.boxes, std::vector<std::string>{"GAME OVER|SCORE 3"});
+  EXPECT_EQ(g.rt.reseeds(), 2);  // the reset after the box reseeds for the next game
   // Behind the box: the explosion in front of craft and enemy, on the craft's place.
   EXPECT_DOUBLE_EQ(g.scene_at_box[Control::teki0].left, 105);
   EXPECT_DOUBLE_EQ(g.scene_at_box[Control::teki0].top, 199);

@@ -1,8 +1,15 @@
 // The simulator's contract: golden traces, the bad-input table, the command line.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -10,6 +17,8 @@
 
 namespace ms {
 namespace {
+
+using namespace std::string_literals;
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path);
@@ -43,8 +52,8 @@ TEST(Simulator, GoldenTracesMatch) {
 
 TEST(Simulator, BadInputStopsAtTheLineWithStatus2) {
   const struct {
-    const char* script;
-    const char* err;
+    std::string script;
+    std::string err;
     int lines_out;  // state lines printed before the bad one
   } cases[] = {
       {"bogus", "line 1: unknown command 'bogus'", 0},
@@ -64,14 +73,45 @@ TEST(Simulator, BadInputStopsAtTheLineWithStatus2) {
       {"seed", "line 1: seed: missing argument", 0},
       {"seed -3", "line 1: seed: must be a whole number from 0 to 18446744073709551615, not '-3'", 0},
       {"shot", "line 1: shot: missing argument", 0},
-      {"state\nshot /nonexistent-dir/x.png\nstate", "line 2: shot: cannot write /nonexistent-dir/x.png: No such file or directory", 1},
+      // What the script says comes back quoted, never as raw bytes.
+      {"state\nseed 1\x1b]0;title\x07\0x"s, "line 2: seed: must be a whole number from 0 to 18446744073709551615, not '1\\x1B]0;title\\x07\\x00x'", 1},
+      {"bogus" + std::string(10'000'000, 'x'), "line 1: unknown command 'bogus" + std::string(75, 'x') + "…'", 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.script);
+    SCOPED_TRACE(Quoted(c.script));
     const Outcome r = Simulate(c.script);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, std::string(c.err) + "\n");
+    EXPECT_EQ(r.err, c.err + "\n");
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), c.lines_out);
+  }
+}
+
+TEST(Simulator, QuotingShowsEveryByteHarmlesslyAndCutsLongInput) {
+  const std::string e = "é";  // two bytes, one character
+  const struct {
+    std::string input, quoted;
+  } cases[] = {
+      {"", "''"},
+      {"ぽむＫ 'x'", "'ぽむＫ 'x''"},
+      {"a\0b"s, "'a\\x00b'"},
+      {"\x1b[2J\r\t\x7f", "'\\x1B[2J\\x0D\\x09\\x7F'"},
+      {"back\\slash", "'back\\\\slash'"},
+      // Controls beyond ASCII, raw or encoded, and bytes that are not UTF-8.
+      {"\x9b" "31m", "'\\x9B31m'"},
+      {"\xc2\x9b" "31m", "'\\xC2\\x9B31m'"},
+      {"\xc0\xaf \xed\xa0\x80 \xe3\x81 \xf4\x90\x80\x80 \xff",
+       "'\\xC0\\xAF \\xED\\xA0\\x80 \\xE3\\x81 \\xF4\\x90\\x80\\x80 \\xFF'"},
+      {"\xc2\xa0\xf0\x9f\x9a\x80", "'\xc2\xa0\xf0\x9f\x9a\x80'"},
+      // 80 characters whole; beyond that, 80 and an ellipsis.
+      {std::string(80, 'x'), "'" + std::string(80, 'x') + "'"},
+      {std::string(81, 'x'), "'" + std::string(80, 'x') + "…'"},
+      {[&] { std::string s; for (int n = 0; n < 100; ++n) s += e; return s; }(),
+       [&] { std::string s = "'"; for (int n = 0; n < 80; ++n) s += e; return s + "…'"; }()},
+      {std::string(90, '\x01'), [] { std::string s = "'"; for (int n = 0; n < 80; ++n) s += "\\x01"; return s + "…'"; }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quoted);
+    EXPECT_EQ(Quoted(c.input), c.quoted);
   }
 }
 
@@ -105,6 +145,56 @@ TEST(Simulator, ShotWritesTheComposedFrameAsPng) {
   std::remove(path.c_str());
 }
 
+std::set<std::string> FilesIn(const std::string& dir) {
+  std::set<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (const dirent* entry = readdir(d)) names.insert(entry->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+[[noreturn]] void ShotWithFilesCutAt4K(const std::string& png) {
+  const rlimit limit{4096, 4096};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, SIG_IGN);  // a plain error instead of the signal
+  const Outcome r = Simulate("shot " + png + "\n");
+  std::cerr << r.err;
+  std::_Exit(r.status);  // quietly: no leak report after the message
+}
+
+// A shot that cannot be written is an I/O error that names its cause, and it
+// never leaves a half-written picture in place of the old one.
+TEST(Simulator, ShotThatCannotBeWrittenNamesTheCauseAndKeepsTheOldFile) {
+  const std::string dir = testing::TempDir() + "/mothership-shots";
+  mkdir(dir.c_str(), 0755);
+  const std::string png = dir + "/shot.png";
+  std::ofstream(png) << "the old picture";
+  mkdir((dir + "/taken.png").c_str(), 0755);
+  const std::set<std::string> before = FilesIn(dir);
+
+  const struct {
+    std::string file, cause;
+  } cases[] = {
+      {dir + "/no-such-dir/shot.png", "no such file or directory"},
+      {dir + "/taken.png", "is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Outcome r = Simulate("state\nshot " + c.file + "\nstate\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "line 2: shot: cannot write '" + c.file + "': " + c.cause + "\n");
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1);  // the state before it, and nothing after
+  }
+
+  // The file system refuses the data half-way, as on a full disk: a size
+  // limit, in a child process so that the test itself keeps writing.
+  EXPECT_EXIT(ShotWithFilesCutAt4K(png), testing::ExitedWithCode(1),
+              "^line 1: shot: cannot write '.*/shot.png': file too large\n");
+  EXPECT_TRUE(Slurp(png) == "the old picture") << "the old file was overwritten";
+  EXPECT_EQ(FilesIn(dir), before);  // no part-written file beside it either
+}
+
 TEST(Simulator, NumbersPrintWholeOrShortest) {
   const struct {
     double v;
@@ -130,12 +220,35 @@ TEST(Simulator, CommandLine) {
   EXPECT_NE(Command(sim + " --help", status).find("usage: mothership-sim [SCRIPT]"), std::string::npos);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Command(sim + " /nonexistent.sim 2>&1", status),
-            "mothership-sim: cannot open the script /nonexistent.sim (No such file or directory).\n");
-  EXPECT_EQ(status, 2);
+            "mothership-sim: cannot open the script '/nonexistent.sim' (no such file or directory).\n");
+  EXPECT_EQ(status, 1);
   EXPECT_EQ(Command("printf 'tick 3\\nbad\\n' | " + sim + " 2>&1", status), "line 2: unknown command 'bad'\n");
   EXPECT_EQ(status, 2);
   EXPECT_EQ(Command(sim + " " + GOLDEN_DIR + "/descent.sim", status), Slurp(std::string(GOLDEN_DIR) + "/descent.expected"));
   EXPECT_EQ(status, 0);
+}
+
+// Reading the script or writing the output fails: one sentence, status 1.
+TEST(Simulator, CommandLineInputAndOutputErrors) {
+  const std::string sim = SIM_PATH;
+  const std::string golden = std::string(GOLDEN_DIR) + "/descent.sim";
+  const std::string full = "stopped because standard output cannot be written (no space left on device)";
+  const struct {
+    std::string command, err;
+  } cases[] = {
+      {sim + " " + golden + " >/dev/full", full},
+      {sim + " --help >/dev/full", full},
+      {"printf 'state\\nbogus\\n' | " + sim + " >/dev/full", full},  // the output is lost before the bad line
+      {sim + " " + golden + " >&-", "standard output is closed; give the run somewhere to write"},
+      {sim + " /", "cannot read the script '/' (is a directory); name a script file instead"},
+      {sim + " </", "cannot read the script from standard input (is a directory); name a script file instead"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    int status = -1;
+    EXPECT_EQ(Command("(" + c.command + ") 2>&1", status), "mothership-sim: " + c.err + ".\n");
+    EXPECT_EQ(status, 1);
+  }
 }
 
 }  // namespace

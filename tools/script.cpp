@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cmath>
+#include <cstdint>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -18,6 +19,11 @@ namespace ms {
 namespace {
 
 using Bad = std::invalid_argument;
+
+// A file the script names cannot be written: an I/O error, not a bad line.
+struct WriteFailed : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 std::string JsonString(const std::string& s) {
   std::string out = "\"";
@@ -58,17 +64,59 @@ bool ParseWhole(const std::string& s, unsigned long long max, unsigned long long
 void ExpectArgs(const std::vector<std::string>& w, size_t min, size_t max) {
   const size_t args = w.size() - 1;
   if (args < min) throw Bad(w[0] + ": missing argument");
-  if (args > max) throw Bad(w[0] + ": unexpected argument '" + w[max + 1] + "'");
+  if (args > max) throw Bad(w[0] + ": unexpected argument " + Quoted(w[max + 1]));
 }
 
 int KeyArg(const std::vector<std::string>& w) {
   ExpectArgs(w, 1, 1);
   unsigned long long k = 0;
-  if (!ParseWhole(w[1], 255, k)) throw Bad(w[0] + ": key code must be a whole number from 0 to 255, not '" + w[1] + "'");
+  if (!ParseWhole(w[1], 255, k)) throw Bad(w[0] + ": key code must be a whole number from 0 to 255, not " + Quoted(w[1]));
   return static_cast<int>(k);
 }
 
 }  // namespace
+
+std::string Quoted(const std::string& input) {
+  constexpr int kMaxCharacters = 80;
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(input[k]); };
+  std::string out = "'";
+  size_t k = 0;
+  for (int shown = 0; k < input.size() && shown < kMaxCharacters; ++shown) {
+    const unsigned char c = byte(k);
+    if (c == '\\') {
+      out += "\\\\";
+      ++k;
+      continue;
+    }
+    if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+      ++k;
+      continue;
+    }
+    // A whole UTF-8 character other than a control passes as it is; anything
+    // else goes byte by byte as \xNN, so nothing reaches a terminal as a command.
+    const size_t length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 ? 2 : 0;
+    std::uint32_t code = length == 4 ? c & 0x07u : length == 3 ? c & 0x0fu : c & 0x1fu;
+    bool whole = length > 0 && k + length <= input.size();
+    for (size_t n = 1; whole && n < length; ++n) {
+      whole = (byte(k + n) & 0xc0) == 0x80;
+      code = code << 6 | (byte(k + n) & 0x3fu);
+    }
+    const size_t shortest = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+    whole = whole && shortest == length && code > 0x9f && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
+    if (whole) {
+      out.append(input, k, length);
+      k += length;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+      ++k;
+    }
+  }
+  if (k < input.size()) out += "…";
+  return out + "'";
+}
 
 std::string JsonNumber(double v) {
   char buf[64];
@@ -133,7 +181,7 @@ void Simulator::Shot(const std::string& file) {
   Frame frame;
   Compositor(*text_).Compose(runtime_.scene(), frame);
   std::string error;
-  if (!WritePng(file, frame, error)) throw Bad("shot: cannot write " + file + ": " + error);
+  if (!WritePng(file, frame, error)) throw WriteFailed("shot: cannot write " + Quoted(file) + ": " + error);
 }
 
 void Simulator::Execute(const std::string& raw) {
@@ -145,7 +193,7 @@ void Simulator::Execute(const std::string& raw) {
   if (cmd == "seed") {
     ExpectArgs(w, 1, 1);
     unsigned long long n = 0;
-    if (!ParseWhole(w[1], ~0ULL, n)) throw Bad("seed: must be a whole number from 0 to 18446744073709551615, not '" + w[1] + "'");
+    if (!ParseWhole(w[1], ~0ULL, n)) throw Bad("seed: must be a whole number from 0 to 18446744073709551615, not " + Quoted(w[1]));
     runtime_.Seed(n);
   } else if (cmd == "rand") {
     ExpectArgs(w, 1, w.size());
@@ -156,7 +204,7 @@ void Simulator::Execute(const std::string& raw) {
       const char* e = b + w[n].size();
       const auto res = std::from_chars(b, e, r);
       if (res.ec != std::errc() || res.ptr != e || !(r >= 0 && r < 1)) {
-        throw Bad("rand: each value must be a number with 0 <= R < 1, not '" + w[n] + "'");
+        throw Bad("rand: each value must be a number with 0 <= R < 1, not " + Quoted(w[n]));
       }
       values.push_back(r);
     }
@@ -169,7 +217,7 @@ void Simulator::Execute(const std::string& raw) {
     ExpectArgs(w, 0, 1);
     unsigned long long n = 1;
     if (w.size() == 2 && !ParseWhole(w[1], kMaxTicks, n)) {
-      throw Bad("tick: count must be a whole number from 0 to " + std::to_string(kMaxTicks) + ", not '" + w[1] + "'");
+      throw Bad("tick: count must be a whole number from 0 to " + std::to_string(kMaxTicks) + ", not " + Quoted(w[1]));
     }
     if (n > tick_budget_) throw Bad("tick: over the budget of periods for this run");
     tick_budget_ -= n;
@@ -181,7 +229,7 @@ void Simulator::Execute(const std::string& raw) {
     ExpectArgs(w, 1, 1);
     if (write_shots_) Shot(w[1]);
   } else {
-    throw Bad("unknown command '" + cmd + "'");
+    throw Bad("unknown command " + Quoted(cmd));
   }
 }
 
@@ -193,13 +241,17 @@ int Simulator::Run(std::istream& script, std::ostream& err) {
     try {
       Execute(line);
     } catch (const Bad& e) {
-      out_.flush();
+      if (!out_.flush()) return kLostOutput;
       err << "line " << number << ": " << e.what() << '\n';
-      return 2;
+      return kBadLine;
+    } catch (const WriteFailed& e) {
+      if (!out_.flush()) return kLostOutput;
+      err << "line " << number << ": " << e.what() << '\n';
+      return kWriteFailed;
     }
+    if (!out_) return kLostOutput;
   }
-  out_.flush();
-  return 0;
+  return out_.flush() ? kDone : kLostOutput;
 }
 
 }  // namespace ms

@@ -19,8 +19,13 @@ class Simulator {
   explicit Simulator(std::ostream& out);
   ~Simulator();
 
-  // Runs the script line by line. On a bad line writes `line N: what` to err
-  // and stops; returns 0, or 2 after a bad line.
+  // What Run ends with; the simulator exits with the same numbers.
+  static constexpr int kDone = 0;
+  static constexpr int kWriteFailed = 1;  // a shot's file: `line N: what` on err
+  static constexpr int kLostOutput = 1;   // `out` failed; its owner knows why and says so
+  static constexpr int kBadLine = 2;      // `line N: what` on err
+
+  // Runs the script line by line, and stops at a bad line or a failed write.
   int Run(std::istream& script, std::ostream& err);
 
   // Off for fuzzing: `shot` is then checked but writes nothing.
@@ -46,6 +51,11 @@ class Simulator {
 
 // One JSON line of the form's variables, timers and scene, without newline.
 std::string StateJson(const Form1& form, const HeadlessRuntime& runtime);
+
+// Input as a message shows it: in single quotes, at most 80 characters and
+// then "…", with control bytes, DEL and bytes that are not UTF-8 as \xNN and
+// a backslash doubled, so the text cannot be cut short or steer a terminal.
+std::string Quoted(const std::string& input);
 
 // A number as JSON: an integer when whole, else the shortest form that reads back.
 std::string JsonNumber(double v);

@@ -17,8 +17,10 @@ class HeadlessRuntime final : public SceneRuntime {
 
   HeadlessRuntime() : SceneRuntime(1) {}
 
-  // The reset's reseed leaves the sequence alone: runs repeat exactly.
-  void Randomize() override {}
+  // The reset's reseed leaves the sequence alone, so runs repeat exactly;
+  // it is counted, so that a test sees each game start from a fresh seed.
+  void Randomize() override { ++reseeds_; }
+  int reseeds() const { return reseeds_; }
   double Rnd() override;
   void MsgBox(const std::string& text, const std::string& caption) override;
 
@@ -36,6 +38,7 @@ class HeadlessRuntime final : public SceneRuntime {
 
  private:
   std::int64_t now_ = 0;
+  int reseeds_ = 0;
   std::deque<double> queued_;
   MessageBoxSink sink_;
 };
