@@ -15,6 +15,9 @@
 
   let game = null;
   let timer = 0;
+  // From showModal until the close event: the dialog is no longer open
+  // before that event arrives, but the module learns of it only then.
+  let boxUp = false;
 
   function virtualKey(event) {
     if (event.code in KEYS) return KEYS[event.code];
@@ -56,7 +59,8 @@
   }
 
   function openBox() {
-    if (box.open) return;
+    if (boxUp) return;
+    boxUp = true;
     document.getElementById('box-caption').textContent = game.UTF8ToString(game._ms_box_caption());
     document.getElementById('box-text').textContent = game.UTF8ToString(game._ms_box_text());
     box.showModal();
@@ -65,6 +69,7 @@
 
   // OK, Return, Space, Escape or a click: the rules go on.
   box.addEventListener('close', function () {
+    boxUp = false;
     game._ms_box_close();
     draw();
     if (game._ms_box_open()) {
@@ -75,7 +80,7 @@
   });
 
   function onKey(event, down) {
-    if (!game || box.open) return;  // the box has the keys while it is up
+    if (!game || boxUp) return;  // the box has the keys while it is up
     const code = virtualKey(event);
     if (GAME_KEYS.has(code)) event.preventDefault();
     game._ms_key(down ? 1 : 0, code, shiftState(event));
