@@ -12,6 +12,7 @@
 
 #include "tools/png_writer.h"
 #include "window/compositor.h"
+#include "window/float_chars.h"
 #include "window/text.h"
 
 namespace ms {
@@ -122,8 +123,7 @@ std::string JsonNumber(double v) {
   char buf[64];
   const bool whole = std::isfinite(v) && v == std::floor(v);
   if (whole && v == 0) return "0";  // also for -0
-  const auto r = whole ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed)
-                       : std::to_chars(buf, buf + sizeof buf, v);
+  const auto r = whole ? WholeChars(buf, buf + sizeof buf, v) : ShortestChars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
 }
 
@@ -202,7 +202,7 @@ void Simulator::Execute(const std::string& raw) {
       double r = 0;
       const char* b = w[n].data();
       const char* e = b + w[n].size();
-      const auto res = std::from_chars(b, e, r);
+      const auto res = RealFromChars(b, e, r);
       if (res.ec != std::errc() || res.ptr != e || !(r >= 0 && r < 1)) {
         throw Bad("rand: each value must be a number with 0 <= R < 1, not " + Quoted(w[n]));
       }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "window/float_chars.h"
 #include "window/scene_runtime.h"
 
 namespace ms {
@@ -27,7 +28,7 @@ std::string Str(double value) {
   char buf[40] = {' '};
   const bool whole = std::fabs(value) < 9e18 && value == std::trunc(value);
   const auto r = whole ? std::to_chars(buf + 1, buf + sizeof buf, static_cast<long long>(value))
-                       : std::to_chars(buf + 1, buf + sizeof buf, value);
+                       : ShortestChars(buf + 1, buf + sizeof buf, value);
   return std::string(value >= 0 ? buf : buf + 1, r.ptr);
 }
 

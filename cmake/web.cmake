@@ -1,0 +1,92 @@
+# The browser build, under em++ (tools/build-web sets it up): the game as a
+# WebAssembly module with its page, and the simulator for Node. No SDL, PNG,
+# X11 or fontconfig here: text comes from FreeType and built-in fonts.
+
+set(MOTHERSHIP_FREETYPE_DIR "" CACHE PATH "FreeType built with em++ (tools/build-web builds it)")
+set(MOTHERSHIP_SITE_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the page and its files are put")
+if(NOT EXISTS "${MOTHERSHIP_FREETYPE_DIR}/lib/libfreetype.a")
+  message(FATAL_ERROR "No FreeType built with em++ in '${MOTHERSHIP_FREETYPE_DIR}'; build the browser version with tools/build-web.")
+endif()
+add_library(web_freetype STATIC IMPORTED)
+set_target_properties(web_freetype PROPERTIES
+  IMPORTED_LOCATION "${MOTHERSHIP_FREETYPE_DIR}/lib/libfreetype.a"
+  INTERFACE_INCLUDE_DIRECTORIES "${MOTHERSHIP_FREETYPE_DIR}/include/freetype2")
+
+# The fonts come from Debian's font packages; the build cuts them down.
+set(CARD_FONT /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf)
+set(CARD_FONT_LICENCE /usr/share/doc/fonts-ipafont-gothic/copyright)
+set(WINDOW_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+set(WINDOW_FONT_LICENCE /usr/share/doc/fonts-dejavu-core/copyright)
+foreach(file ${CARD_FONT} ${CARD_FONT_LICENCE} ${WINDOW_FONT} ${WINDOW_FONT_LICENCE})
+  if(NOT EXISTS ${file})
+    message(FATAL_ERROR "${file} is missing; install the packages fonts-ipafont-gothic and fonts-dejavu-core.")
+  endif()
+endforeach()
+set(FONTS_DIR ${CMAKE_BINARY_DIR}/fonts)
+set(FONT_FILES
+  ${FONTS_DIR}/mothership-card-gothic.ttf ${FONTS_DIR}/mothership-card-gothic.LICENSE.txt
+  ${FONTS_DIR}/mothership-score-sans.ttf ${FONTS_DIR}/mothership-score-sans.LICENSE.txt)
+add_custom_command(
+  OUTPUT ${FONTS_DIR}/embedded_fonts.cpp ${FONT_FILES}
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/window/web/subset_fonts.py
+          ${CARD_FONT} ${CARD_FONT_LICENCE} ${WINDOW_FONT} ${WINDOW_FONT_LICENCE} ${FONTS_DIR}
+  DEPENDS ${CMAKE_SOURCE_DIR}/window/web/subset_fonts.py ${CARD_FONT} ${WINDOW_FONT}
+  COMMENT "Cutting the fonts down to what the game prints")
+
+add_library(mothership_text STATIC window/web/ft_text.cpp ${FONTS_DIR}/embedded_fonts.cpp)
+target_link_libraries(mothership_text PUBLIC mothership_window PRIVATE web_freetype)
+
+# The simulator, run by Node on the host's files.
+add_library(mothership_sim STATIC tools/script.cpp window/web/png_plain.cpp)
+target_link_libraries(mothership_sim PUBLIC mothership_game mothership_text)
+add_executable(mothership-sim tools/sim_main.cpp)
+target_link_libraries(mothership-sim PRIVATE mothership_sim)
+target_link_options(mothership-sim PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+set_target_properties(mothership-sim PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# The module the page loads: createMothership() makes one. The offline
+# variant carries its WebAssembly inside the script, for a page opened from disk.
+add_library(mothership_web OBJECT window/web/main.cpp window/web/web_runtime.cpp)
+target_link_libraries(mothership_web PUBLIC mothership_game mothership_text)
+set(WEB_LINK_OPTIONS
+  -sMODULARIZE=1 -sEXPORT_NAME=createMothership -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString --no-entry)
+foreach(variant mothership mothership-offline)
+  add_executable(${variant} $<TARGET_OBJECTS:mothership_web>)
+  target_link_libraries(${variant} PRIVATE mothership_game mothership_text)
+  target_link_options(${variant} PRIVATE ${WEB_LINK_OPTIONS})
+  set_target_properties(${variant} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+endforeach()
+target_link_options(mothership-offline PRIVATE -sSINGLE_FILE=1)
+
+# The site: the page, the module and the licences of everything in it.
+set(PAGE_FILES ${CMAKE_SOURCE_DIR}/window/web/index.html ${CMAKE_SOURCE_DIR}/window/web/page.js
+               ${CMAKE_SOURCE_DIR}/window/web/page.css ${CMAKE_SOURCE_DIR}/window/web/licences.html)
+set(FREETYPE_LICENCE ${MOTHERSHIP_FREETYPE_DIR}/share/doc/freetype/FTL.TXT)
+add_custom_command(
+  OUTPUT ${MOTHERSHIP_SITE_DIR}/index.html ${MOTHERSHIP_SITE_DIR}/mothership-offline.html
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${MOTHERSHIP_SITE_DIR}/licences
+  COMMAND ${CMAKE_COMMAND} -E copy ${PAGE_FILES} ${MOTHERSHIP_SITE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/mothership.js ${CMAKE_BINARY_DIR}/mothership.wasm
+          ${MOTHERSHIP_SITE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${FONT_FILES} ${MOTHERSHIP_SITE_DIR}/licences
+  COMMAND ${CMAKE_COMMAND} -E copy ${FREETYPE_LICENCE} ${MOTHERSHIP_SITE_DIR}/licences/FreeType-FTL.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${MOTHERSHIP_SITE_DIR}/licences/mothership-LICENSE.txt
+  COMMAND ${CMAKE_COMMAND} -DSITE=${MOTHERSHIP_SITE_DIR} -DMODULE=${CMAKE_BINARY_DIR}/mothership-offline.js
+          -P ${CMAKE_SOURCE_DIR}/cmake/web_offline_page.cmake
+  DEPENDS mothership mothership-offline ${PAGE_FILES} ${FONT_FILES} ${FREETYPE_LICENCE}
+          ${CMAKE_SOURCE_DIR}/cmake/web_offline_page.cmake
+  COMMENT "Putting the site together in ${MOTHERSHIP_SITE_DIR}")
+add_custom_target(site ALL DEPENDS ${MOTHERSHIP_SITE_DIR}/index.html)
+
+# Tests: the simulator replays the golden traces under Node exactly.
+if(MOTHERSHIP_TESTS)
+  enable_testing()
+  file(GLOB GOLDEN_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/golden/*.sim)
+  foreach(script ${GOLDEN_SCRIPTS})
+    get_filename_component(name ${script} NAME_WE)
+    add_test(NAME web_golden_${name}
+             COMMAND ${CMAKE_COMMAND} -DSIM=${CMAKE_BINARY_DIR}/mothership-sim.js -DSCRIPT=${script}
+                     -P ${CMAKE_SOURCE_DIR}/cmake/web_golden.cmake)
+  endforeach()
+endif()

@@ -1,0 +1,10 @@
+# Makes the page that opens straight from disk: index.html with its style,
+# the module (WebAssembly inside) and the page script written into it.
+file(READ ${SITE}/index.html page)
+file(READ ${SITE}/page.css css)
+file(READ ${SITE}/page.js js)
+file(READ ${MODULE} module)
+string(REPLACE "<link rel=\"stylesheet\" href=\"page.css\">" "<style>\n${css}</style>" page "${page}")
+string(REPLACE "<script src=\"mothership.js\"></script>" "<script>\n${module}</script>" page "${page}")
+string(REPLACE "<script src=\"page.js\"></script>" "<script>\n${js}</script>" page "${page}")
+file(WRITE ${SITE}/mothership-offline.html "${page}")
