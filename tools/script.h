@@ -5,9 +5,11 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/Form1.h"
 #include "window/headless.h"
+#include "window/recording.h"
 
 namespace ms {
 
@@ -29,7 +31,9 @@ class Simulator {
   // with a `line N:` error instead of running for hours.
   void set_tick_budget(unsigned long long periods) { tick_budget_ = periods; }
   // A cap on the periods one `tick` may ask for.
-  static constexpr long long kMaxTicks = 1'000'000'000;
+  static constexpr long long kMaxTicks = static_cast<long long>(kMaxTicksPerLine);
+  // Keeps every command that the game sees, in order, for the window to replay.
+  void set_steps(std::vector<Step>* steps) { steps_ = steps; }
 
  private:
   void Execute(const std::string& line);  // throws std::invalid_argument
@@ -42,10 +46,11 @@ class Simulator {
   std::unique_ptr<TextRasterizer> text_;
   bool write_shots_ = true;
   unsigned long long tick_budget_ = ~0ULL;
+  std::vector<Step>* steps_ = nullptr;
 };
 
 // One JSON line of the form's variables, timers and scene, without newline.
-std::string StateJson(const Form1& form, const HeadlessRuntime& runtime);
+std::string StateJson(const Form1& form, const SceneRuntime& runtime);
 
 // A number as JSON: an integer when whole, else the shortest form that reads back.
 std::string JsonNumber(double v);
