@@ -65,6 +65,13 @@ TEST(Simulator, BadInputStopsAtTheLineWithStatus2) {
       {"seed -3", "line 1: seed: must be a whole number from 0 to 18446744073709551615, not '-3'", 0},
       {"shot", "line 1: shot: missing argument", 0},
       {"state\nshot /nonexistent-dir/x.png\nstate", "line 2: shot: cannot write /nonexistent-dir/x.png: No such file or directory", 1},
+      // What a damaged or hand-edited recording may hold.
+      {"timer", "line 1: timer: missing argument", 0},
+      {"down 32\ntimer 4", "line 2: timer: must be 1, 2 or 3, not '4'", 0},
+      {"down 32\ntimer 0", "line 2: timer: must be 1, 2 or 3, not '0'", 0},
+      {"down 32\ntimer 2 3", "line 2: timer: unexpected argument '3'", 0},
+      {"state\ndown 32\ntimer 1", "line 3: timer: Timer1 is not running", 1},
+      {"down 32\ntick 64\nti", "line 3: unknown command 'ti'", 0},  // cut short by a crash
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
