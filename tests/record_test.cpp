@@ -198,7 +198,7 @@ std::string Output(const std::string& command) {
 
 // Fall straight onto the person, then thrust and steer right into the enemy
 // that crosses the ground row: a pick-up and a game over, recorded. After
-// the box, a second game is left in flight when the window closes. The
+// the box, a second game is left in flight when the game is told to end. The
 // simulator, given the recording, shows one box and ends where the window did.
 TEST(RecordInTheWindow, APickUpAndAGameOverReplayInTheSimulatorToTheSameEnd) {
   X x;
@@ -223,7 +223,7 @@ TEST(RecordInTheWindow, APickUpAndAGameOverReplayInTheSimulatorToTheSameEnd) {
   ASSERT_TRUE(Eventually([&] { return x.TitleCard(w); }));
 
   Xdotool(Focus(w) + " key space sleep 0.9 keydown Left sleep 0.2 keyup Left sleep 0.2");
-  x.Close(w);
+  kill(game.pid, SIGTERM);  // ends the game as closing the window does, the last second written
   ASSERT_EQ(game.Wait(3000ms), 0) << game.Stderr();
   EXPECT_EQ(game.Stderr(), "");
 
