@@ -133,7 +133,8 @@ class X {
 
   // The window's pixels of one colour, over a rectangle of its client area.
   int Count(Window w, int x, int y, int width, int height, unsigned long rgb) {
-    XImage* img = XGetImage(d_, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    XImage* img =
+        XGetImage(d_, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!img) return -1;
     int n = 0;
     for (int j = 0; j < height; ++j) {

@@ -150,9 +150,14 @@ TEST(Recording, WhatTheWindowRecordsReplaysToTheSameStateInTheSimulatorAndTheWin
     EXPECT_EQ(lines[1], end);
   }
 
+  // Replayed in the window, and recorded again on the way with what the
+  // player does after it.
   std::vector<Step> steps;
   ASSERT_TRUE(ReadRecording(path, steps, error)) << error;
-  Session replay;
+  const std::string again = path + ".again";
+  auto replaying = std::make_unique<Session>();
+  Session& replay = *replaying;
+  ASSERT_TRUE(replay.w.Record(again, "test", error)) << error;
   replay.w.Replay(std::move(steps));
   const std::int64_t replay_from = replay.w.now;
   bool pressed = false;
@@ -175,7 +180,19 @@ TEST(Recording, WhatTheWindowRecordsReplaysToTheSameStateInTheSimulatorAndTheWin
   replay.Down(kLeft);  // from here the player carries on
   replay.Periods(1);
   EXPECT_EQ(replay.f.dx, -5);
-  if (!std::getenv("KEEP")) std::remove(path.c_str());
+  const std::string carried_on = replay.State();
+  replaying.reset();
+  {
+    std::ostringstream out, err;
+    std::istringstream in(Slurp(again) + "state\n");
+    Simulator sim(out);
+    ASSERT_EQ(sim.Run(in, err), 0) << err.str();
+    const std::vector<std::string> lines = Lines(out.str());
+    ASSERT_EQ(lines.size(), 2u) << out.str();
+    EXPECT_EQ(lines[1], carried_on);
+  }
+  std::remove(path.c_str());
+  std::remove(again.c_str());
 }
 
 TEST(Recording, AFullDiskStopsTheRecordingOnceAndNothingElse) {

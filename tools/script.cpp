@@ -172,7 +172,8 @@ void Simulator::Execute(const std::string& raw) {
     } else {
       form_.Form_KeyUp(key, 0);
     }
-    if (steps_) steps_->push_back({cmd == "down" ? Step::Kind::down : Step::Kind::up, static_cast<std::uint64_t>(key), 0});
+    const Step::Kind kind = cmd == "down" ? Step::Kind::down : Step::Kind::up;
+    if (steps_) steps_->push_back({kind, static_cast<std::uint64_t>(key), 0});
   } else if (cmd == "tick") {
     ExpectArgs(w, 0, 1);
     unsigned long long n = 1;

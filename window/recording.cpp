@@ -57,7 +57,11 @@ bool Recorder::Open(const std::string& path, const std::string& version, std::in
 }
 
 void Recorder::WriteTicks(std::uint64_t n) {
-  for (; n > 0; n -= std::min(n, kMaxTicksPerLine)) out_ += "tick " + std::to_string(std::min(n, kMaxTicksPerLine)) + "\n";
+  while (n > 0) {
+    const std::uint64_t line = std::min(n, kMaxTicksPerLine);
+    out_ += "tick " + std::to_string(line) + "\n";
+    n -= line;
+  }
 }
 
 void Recorder::Emit() {

@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
     std::string error;
     if (!ms::ReadRecording(replay, steps, error)) {
       if (error.rfind("line ", 0) == 0) {
-        std::fprintf(stderr, "mothership: cannot replay %s, %s; mothership-sim --help lists what a recording may hold.\n",
+        std::fprintf(stderr,
+                     "mothership: cannot replay %s, %s; mothership-sim --help lists what a recording may hold.\n",
                      replay.c_str(), error.c_str());
       } else {
         std::fprintf(stderr, "mothership: cannot replay %s (%s); name a recording made with --record.\n",
