@@ -76,6 +76,13 @@ TEST(Simulator, BadInputStopsAtTheLineWithStatus2) {
       // What the script says comes back quoted, never as raw bytes.
       {"state\nseed 1\x1b]0;title\x07\0x"s, "line 2: seed: must be a whole number from 0 to 18446744073709551615, not '1\\x1B]0;title\\x07\\x00x'", 1},
       {"bogus" + std::string(10'000'000, 'x'), "line 1: unknown command 'bogus" + std::string(75, 'x') + "…'", 0},
+      // What a damaged or hand-edited recording may hold.
+      {"timer", "line 1: timer: missing argument", 0},
+      {"down 32\ntimer 4", "line 2: timer: must be 1, 2 or 3, not '4'", 0},
+      {"down 32\ntimer 0", "line 2: timer: must be 1, 2 or 3, not '0'", 0},
+      {"down 32\ntimer 2 3", "line 2: timer: unexpected argument '3'", 0},
+      {"state\ndown 32\ntimer 1", "line 3: timer: Timer1 is not running", 1},
+      {"down 32\ntick 64\nti", "line 3: unknown command 'ti'", 0},  // cut short by a crash
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Quoted(c.script));

@@ -127,7 +127,7 @@ std::string JsonNumber(double v) {
   return std::string(buf, r.ptr);
 }
 
-std::string StateJson(const Form1& f, const HeadlessRuntime& rt) {
+std::string StateJson(const Form1& f, const SceneRuntime& rt) {
   const Scene& s = rt.scene();
   auto num = [](double v) { return JsonNumber(v); };
   auto triple = [&](const double (&a)[3]) { return "[" + num(a[0]) + "," + num(a[1]) + "," + num(a[2]) + "]"; };
@@ -195,6 +195,7 @@ void Simulator::Execute(const std::string& raw) {
     unsigned long long n = 0;
     if (!ParseWhole(w[1], ~0ULL, n)) throw Bad("seed: must be a whole number from 0 to 18446744073709551615, not " + Quoted(w[1]));
     runtime_.Seed(n);
+    if (steps_) steps_->push_back({Step::Kind::seed, n, 0});
   } else if (cmd == "rand") {
     ExpectArgs(w, 1, w.size());
     std::vector<double> values;
@@ -209,10 +210,18 @@ void Simulator::Execute(const std::string& raw) {
       values.push_back(r);
     }
     for (const double r : values) runtime_.QueueDraw(r);
-  } else if (cmd == "down") {
-    form_.Form_KeyDown(KeyArg(w), 0);
-  } else if (cmd == "up") {
-    form_.Form_KeyUp(KeyArg(w), 0);
+    if (steps_) {
+      for (const double r : values) steps_->push_back({Step::Kind::rand, 0, r});
+    }
+  } else if (cmd == "down" || cmd == "up") {
+    const int key = KeyArg(w);
+    if (cmd == "down") {
+      form_.Form_KeyDown(key, 0);
+    } else {
+      form_.Form_KeyUp(key, 0);
+    }
+    const Step::Kind kind = cmd == "down" ? Step::Kind::down : Step::Kind::up;
+    if (steps_) steps_->push_back({kind, static_cast<std::uint64_t>(key), 0});
   } else if (cmd == "tick") {
     ExpectArgs(w, 0, 1);
     unsigned long long n = 1;
@@ -222,6 +231,15 @@ void Simulator::Execute(const std::string& raw) {
     if (n > tick_budget_) throw Bad("tick: over the budget of periods for this run");
     tick_budget_ -= n;
     for (unsigned long long k = 0; k < n; ++k) runtime_.Tick(form_);
+    if (steps_ && n > 0) steps_->push_back({Step::Kind::tick, n, 0});
+  } else if (cmd == "timer") {
+    ExpectArgs(w, 1, 1);
+    unsigned long long n = 0;
+    if (!ParseWhole(w[1], 3, n) || n == 0) throw Bad("timer: must be 1, 2 or 3, not " + Quoted(w[1]));
+    const auto t = static_cast<TimerId>(n - 1);
+    if (runtime_.Interval(t) == 0) throw Bad("timer: Timer" + std::to_string(n) + " is not running");
+    runtime_.Fire(form_, t);
+    if (steps_) steps_->push_back({Step::Kind::timer, n - 1, 0});
   } else if (cmd == "state") {
     ExpectArgs(w, 0, 0);
     out_ << StateJson(form_, runtime_) << '\n';

@@ -5,9 +5,11 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/Form1.h"
 #include "window/headless.h"
+#include "window/recording.h"
 
 namespace ms {
 
@@ -34,7 +36,9 @@ class Simulator {
   // with a `line N:` error instead of running for hours.
   void set_tick_budget(unsigned long long periods) { tick_budget_ = periods; }
   // A cap on the periods one `tick` may ask for.
-  static constexpr long long kMaxTicks = 1'000'000'000;
+  static constexpr long long kMaxTicks = static_cast<long long>(kMaxTicksPerLine);
+  // Keeps every command that the game sees, in order, for the window to replay.
+  void set_steps(std::vector<Step>* steps) { steps_ = steps; }
 
  private:
   void Execute(const std::string& line);  // throws std::invalid_argument
@@ -47,10 +51,11 @@ class Simulator {
   std::unique_ptr<TextRasterizer> text_;
   bool write_shots_ = true;
   unsigned long long tick_budget_ = ~0ULL;
+  std::vector<Step>* steps_ = nullptr;
 };
 
 // One JSON line of the form's variables, timers and scene, without newline.
-std::string StateJson(const Form1& form, const HeadlessRuntime& runtime);
+std::string StateJson(const Form1& form, const SceneRuntime& runtime);
 
 // Input as a message shows it: in single quotes, at most 80 characters and
 // then "…", with control bytes, DEL and bytes that are not UTF-8 as \xNN and

@@ -23,13 +23,18 @@ standard input when no file is named; one command per line, # starts a comment.
   rand R ...    the next random draws return these reals (0 <= R < 1), in order
   down K        key-down with virtual-key code K (0 to 255; 37 left, 39 right, 90 Z)
   up K          key-up with code K
-  tick [N]      run N timer periods (default 1, at most 1000000000)
+  tick [N]      run N timer periods (default 1, at most 1000000000): in each,
+                every running timer fires once, in the order they were started
+  timer N       fire TimerN (1, 2 or 3, which must be running) once, on its own
+                schedule, as the window does when timers started at different
+                moments run side by side; recordings write this then
   state         print the state as one JSON line
   shot FILE     write the frame the window would show now as a PNG file
 
 Exit status: 0 when the whole script ran; 1 when the script, the output or a
 shot's file cannot be read or written; 2 for a bad line, which stops the run
 with `line N: ...` on standard error.
+A recording made with mothership --record FILE is such a script.
 )";
 
 // Both directions go straight through read and write, so that a failure is

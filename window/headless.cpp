@@ -1,5 +1,7 @@
 #include "window/headless.h"
 
+#include <algorithm>
+
 namespace ms {
 
 double HeadlessRuntime::Rnd() {
@@ -21,6 +23,12 @@ void HeadlessRuntime::Tick(FormEvents& form) {
     timers_.Fired(*next, now_);
     FireTimer(form, *next);
   }
+}
+
+void HeadlessRuntime::Fire(FormEvents& form, TimerId t) {
+  now_ = std::max(now_, timers_.Due(t));
+  timers_.Fired(t, now_);
+  FireTimer(form, t);
 }
 
 }  // namespace ms

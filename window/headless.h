@@ -32,6 +32,10 @@ class HeadlessRuntime final : public SceneRuntime {
   // One timer period: every timer running when it begins fires once, in
   // the order they were started, unless an earlier handler stops it.
   void Tick(FormEvents& form);
+  // One tick of t alone, on its own schedule, as the window runs timers
+  // that were started at different moments: time moves on to when t falls
+  // due, if it has not yet come. t must be running.
+  void Fire(FormEvents& form, TimerId t);
 
  protected:
   std::int64_t Now() const override { return now_; }

@@ -41,4 +41,8 @@ void TimerBank::DropDuring(std::int64_t start, std::int64_t end) {
   }
 }
 
+void TimerBank::Shift(std::int64_t delta) {
+  for (Slot& s : slots_) s.due += delta;
+}
+
 }  // namespace ms

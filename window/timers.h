@@ -30,6 +30,9 @@ class TimerBank {
   // Drops the ticks that fell due while a handler ran, from `start` to `end`.
   void DropDuring(std::int64_t start, std::int64_t end);
 
+  // Moves every due time by delta, onto another clock.
+  void Shift(std::int64_t delta);
+
  private:
   struct Slot {
     int interval = 0;

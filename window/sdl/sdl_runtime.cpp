@@ -261,10 +261,10 @@ void SdlRuntime::Dispatch(FormEvents& form, const SDL_Event& e) {
       quit_ = true;
       break;
     case SDL_KEYDOWN:  // auto-repeats too: the flame and steering rely on them
-      form.Form_KeyDown(VirtualKey(e.key.keysym), ShiftState(e.key.keysym.mod));
+      KeyDown(form, VirtualKey(e.key.keysym), ShiftState(e.key.keysym.mod));
       break;
     case SDL_KEYUP:
-      form.Form_KeyUp(VirtualKey(e.key.keysym), ShiftState(e.key.keysym.mod));
+      KeyUp(form, VirtualKey(e.key.keysym), ShiftState(e.key.keysym.mod));
       break;
     default:
       if (Uncovers(e)) Invalidate();
