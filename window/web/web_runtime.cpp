@@ -15,9 +15,9 @@ void WebRuntime::Key(FormEvents& form, bool down, int code, int shift) {
   // The box has the keys while it is up.
   if (BoxOpen()) return;
   if (down) {
-    form.Form_KeyDown(code, shift);
+    KeyDown(form, code, shift);
   } else {
-    form.Form_KeyUp(code, shift);
+    KeyUp(form, code, shift);
   }
   PresentIfDirty();
 }
