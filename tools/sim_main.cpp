@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   }
   std::ifstream file;
   if (argc == 2) {
-    file.open(argv[1]);
+    file.open(argv[1], std::ios::binary);  // a text-mode read on Windows ends at the byte 0x1A
     if (!file) {
       std::cerr << "mothership-sim: cannot open the script " << argv[1] << " (" << std::strerror(errno) << ").\n";
       return 2;
