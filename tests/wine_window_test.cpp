@@ -244,51 +244,61 @@ struct TitleCard {
   }
 };
 
-// The bomb picture, whole, somewhere in the image.
+// The bomb picture somewhere in the image, at least half of it inside: the
+// craft may be hit at the window's edge, one step beyond its clamp.
 bool ShowsTheBomb(const Image& img) {
   const ms::Picture& bomb = ms::PictureOf(ms::Control::bomb);
-  for (int top = 0; top + bomb.height <= img.height; ++top) {
-    for (int left = 0; left + bomb.width <= img.width; ++left) {
+  for (int top = -bomb.height / 2; top + bomb.height / 2 <= img.height; ++top) {
+    for (int left = -bomb.width / 2; left + bomb.width / 2 <= img.width; ++left) {
       bool match = true;
-      for (int y = 0; y < bomb.height && match; ++y) {
-        for (int x = 0; x < bomb.width && match; ++x) match = img.at(left + x, top + y) == bomb.at(x, y);
+      int seen = 0;
+      for (int y = std::max(0, -top); y < bomb.height && top + y < img.height && match; ++y) {
+        for (int x = std::max(0, -left); x < bomb.width && left + x < img.width && match; ++x) {
+          match = img.at(left + x, top + y) == bomb.at(x, y);
+          ++seen;
+        }
       }
-      if (match) return true;
+      if (match && seen >= bomb.width * bomb.height / 2) return true;
     }
   }
   return false;
 }
 
-// Mean period of the ticks in a MOTHERSHIP_TIMING log, from when each fired,
-// over the periods their due times span; the tick count in `ticks`. Each
-// game is a chain of due times a whole number of periods apart.
+// The mean tick period in a MOTHERSHIP_TIMING log: the slope of when the
+// ticks fired against when they were due, times the period, so that one late
+// tick at either end of a game weighs no more than any other. Each game is a
+// chain of due times a whole number of periods apart, with its own offset.
 double MeanPeriod(const std::string& file, int& ticks) {
   std::ifstream in(file, std::ios::binary);
+  std::vector<std::vector<std::pair<double, double>>> chains;
   std::string word;
-  long long due = 0, fired = 0, chain_due = -1, chain_fired = 0, last_due = 0, last_fired = 0;
-  long long spent = 0, periods = 0;
+  long long due = 0, fired = 0, last_due = 0;
   ticks = 0;
-  const auto close_chain = [&] {
-    if (chain_due < 0) return;
-    spent += last_fired - chain_fired;
-    periods += (last_due - chain_due) / ms::kTickNanoseconds;
-  };
   while (in >> word) {
     if (word == "tick" && in >> due >> fired) {
-      if (chain_due < 0 || (due - last_due) % ms::kTickNanoseconds != 0) {
-        close_chain();
-        chain_due = due;
-        chain_fired = fired;
-      }
+      if (chains.empty() || (due - last_due) % ms::kTickNanoseconds != 0) chains.emplace_back();
+      chains.back().emplace_back(static_cast<double>(due), static_cast<double>(fired));
       last_due = due;
-      last_fired = fired;
       ++ticks;
     } else if (word == "first_frame") {
       in >> due;
     }
   }
-  close_chain();
-  return periods > 0 ? static_cast<double>(spent) / static_cast<double>(periods) : 0;
+  double sxy = 0, sxx = 0;
+  for (const auto& chain : chains) {
+    double md = 0, mf = 0;
+    for (const auto& [d, f] : chain) {
+      md += d;
+      mf += f;
+    }
+    md /= static_cast<double>(chain.size());
+    mf /= static_cast<double>(chain.size());
+    for (const auto& [d, f] : chain) {
+      sxy += (d - md) * (f - mf);
+      sxx += (d - md) * (d - md);
+    }
+  }
+  return sxx > 0 ? sxy / sxx * static_cast<double>(ms::kTickNanoseconds) : 0;
 }
 
 constexpr const char* kCaption = "ぽむＫ";
@@ -370,16 +380,21 @@ TEST(WineWindow, CaptionFrameIconCardPlayBoxAndExitWithTicksOnTime) {
   const Window box = x.FindTitled("GAME OVER", 20000ms);
   Xdotool("keyup Right");
   ASSERT_NE(box, 0u) << "no game over within 20 s";
-  // The explosion under the box, and the scene still: no tick runs behind it.
-  Image before;
-  EXPECT_TRUE(Eventually([&] { return ShowsTheBomb(before = x.Grab(w)); }));
-  std::this_thread::sleep_for(500ms);
-  const Image after = x.Grab(w);
-  ASSERT_EQ(after.px.size(), before.px.size());
-  // Rows below the box, where the enemies' lowest lanes are.
-  EXPECT_TRUE(std::equal(before.px.begin() + 230 * before.width, before.px.begin() + 336 * before.width,
-                         after.px.begin() + 230 * after.width))
-      << "the scene moved behind the box";
+  // Moved off the window, the box uncovers the scene, which the window
+  // repaints from its frame during the box's own loop: the explosion where
+  // the craft was hit, and nothing moving, since no tick runs behind the box.
+  Xdotool("windowmove " + std::to_string(box) + " 0 0");
+  // Moving the box sends paints that arrive a moment later: wait for a
+  // scene that holds still (in play the enemies move every tick).
+  EXPECT_TRUE(Eventually(
+      [&] {
+        const Image first = x.Grab(w);
+        std::this_thread::sleep_for(300ms);
+        const Image second = x.Grab(w);
+        return first.px == second.px && ShowsTheBomb(second);
+      },
+      8000ms))
+      << "no still scene with the explosion behind the box";
 
   // Return dismisses the box: the title card again.
   Xdotool("windowfocus --sync " + std::to_string(box) + " key Return");

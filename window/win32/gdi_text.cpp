@@ -36,9 +36,9 @@ int CALLBACK AddFace(const LOGFONTW* lf, const TEXTMETRICW*, DWORD type, LPARAM 
   return 1;
 }
 
-// The preferred faces, then every scalable face that has this character set.
-std::vector<std::wstring> Candidates(HDC dc, const wchar_t* const* preferred, size_t count, BYTE charset) {
-  std::vector<std::wstring> faces(preferred, preferred + count);
+// Every scalable face that has this character set, in the system's order.
+std::vector<std::wstring> Installed(HDC dc, BYTE charset) {
+  std::vector<std::wstring> faces;
   LOGFONTW lf{};
   lf.lfCharSet = charset;
   EnumFontFamiliesExW(dc, &lf, &AddFace, reinterpret_cast<LPARAM>(&faces), 0);
@@ -92,14 +92,15 @@ GdiText::GdiText(const Scene& scene) {
     }
   }
   std::vector<wchar_t> missing(chars.begin(), chars.end());
-  card_face_ = Choose(Candidates(dc_, kCardFaces, std::size(kCardFaces), SHIFTJIS_CHARSET), SHIFTJIS_CHARSET, chars,
-                      missing);
+  // The preferred faces first; the list of all only when none of them will do.
+  card_face_ = Choose({std::begin(kCardFaces), std::end(kCardFaces)}, SHIFTJIS_CHARSET, chars, missing);
+  if (card_face_.empty()) card_face_ = Choose(Installed(dc_, SHIFTJIS_CHARSET), SHIFTJIS_CHARSET, chars, missing);
   if (card_face_.empty()) {
     throw FontError("no installed font has every character of the title card (" + Describe(missing) +
                     " missing); add the Japanese Supplemental Fonts in Settings, Apps, Optional features.");
   }
-  window_face_ = Choose(Candidates(dc_, kWindowFaces, std::size(kWindowFaces), ANSI_CHARSET), ANSI_CHARSET,
-                        kWindowSample, missing);
+  window_face_ = Choose({std::begin(kWindowFaces), std::end(kWindowFaces)}, ANSI_CHARSET, kWindowSample, missing);
+  if (window_face_.empty()) window_face_ = Choose(Installed(dc_, ANSI_CHARSET), ANSI_CHARSET, kWindowSample, missing);
   if (window_face_.empty()) {
     throw FontError("no installed font has the digits of the score; repair the Windows fonts with sfc /scannow.");
   }
