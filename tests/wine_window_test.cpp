@@ -415,6 +415,83 @@ TEST(WineWindow, CaptionFrameIconCardPlayBoxAndExitWithTicksOnTime) {
   std::remove(timing.c_str());
 }
 
+TEST(WineWindow, ScaleEnlargesTheWindowAndEveryPixel) {
+  const struct {
+    std::vector<std::string> env, args;
+  } cases[] = {{{}, {"--scale", "2"}}, {{"MOTHERSHIP_SCALE=2"}, {}}};
+  for (const auto& c : cases) {
+    X x;
+    ASSERT_NE(x.d(), nullptr);
+    Game game(c.env, c.args);
+    const Window w = x.FindTitled(kCaption, kStart);
+    ASSERT_NE(w, 0u) << game.Stderr();
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(x.d(), w, &a));
+    EXPECT_EQ(a.width, 650);
+    EXPECT_EQ(a.height, 716);
+    // The title card drawn in 2 x 2 blocks of one colour each.
+    Image img;
+    EXPECT_TRUE(Eventually([&] {
+      img = x.Grab(w);
+      return std::count(img.px.begin(), img.px.end(), 0xff00ffu) > 800;
+    }));
+    int broken = 0;
+    for (int y = 0; y < img.height; ++y) {
+      for (int xx = 0; xx < img.width; ++xx) broken += img.at(xx, y) != img.at(xx - xx % 2, y - y % 2);
+    }
+    EXPECT_EQ(broken, 0);
+    x.Close(w);
+    EXPECT_EQ(game.Wait(10000ms), 0);
+  }
+}
+
+// The leftmost column holding a pixel of this colour, or -1.
+int LeftmostOf(const Image& img, std::uint32_t rgb) {
+  for (int xx = 0; xx < img.width; ++xx) {
+    for (int y = 0; y < img.height; ++y) {
+      if (img.at(xx, y) == rgb) return xx;
+    }
+  }
+  return -1;
+}
+
+// A key released while another window has the focus must not stay pressed
+// for the game: the craft stops instead of drifting on.
+TEST(WineWindow, KeyReleasedWhileFocusIsElsewhereDoesNotStick) {
+  X x;
+  ASSERT_NE(x.d(), nullptr);
+  Game game({}, {});
+  const Window w = x.FindTitled(kCaption, kStart);
+  ASSERT_NE(w, 0u) << game.Stderr();
+  const std::string id = std::to_string(w);
+  Xdotool("windowfocus --sync " + id + " key space");
+  std::this_thread::sleep_for(700ms);  // the descent, then play
+  constexpr std::uint32_t kBand = 0x848400;  // the craft's olive band
+  const int start = LeftmostOf(x.Grab(w), kBand);
+  ASSERT_GT(start, 100);
+
+  Xdotool("keydown Left");
+  std::this_thread::sleep_for(150ms);
+  const Window other = XCreateSimpleWindow(x.d(), DefaultRootWindow(x.d()), 0, 0, 100, 100, 0, 0, 0);
+  XMapWindow(x.d(), other);
+  XFlush(x.d());
+  ASSERT_TRUE(Eventually([&] {
+    XWindowAttributes a;
+    return XGetWindowAttributes(x.d(), other, &a) && a.map_state == IsViewable;
+  }));
+  ASSERT_EQ(Xdotool("windowfocus --sync " + std::to_string(other)), 0);
+  Xdotool("keyup Left");
+  Xdotool("windowfocus --sync " + id);
+  std::this_thread::sleep_for(150ms);
+  const int stopped = LeftmostOf(x.Grab(w), kBand);
+  EXPECT_LT(stopped, start);  // it did steer left
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(LeftmostOf(x.Grab(w), kBand), stopped);  // and stopped when the key went up
+  XDestroyWindow(x.d(), other);
+  x.Close(w);
+  EXPECT_EQ(game.Wait(10000ms), 0);
+}
+
 // With no console, the sentence for a bad option comes in a box titled
 // "mothership"; dismissing it ends the program with status 2.
 TEST(WineWindow, BadScaleIsSaidInABoxAndExitsWithStatus2) {

@@ -81,8 +81,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   std::wstring error;
   const int status = runtime.Run(form, *text, error);
   if (status != 0) {
-    Tell("mothership: " + ms::Utf8(error) + "; restart Windows or run it on a desktop session.\n", STD_ERROR_HANDLE,
-         MB_ICONERROR);
+    Tell("mothership: no window could be opened (" + ms::Utf8(error) + "); start it from the Windows desktop.\n",
+         STD_ERROR_HANDLE, MB_ICONERROR);
   }
   return status;
 }

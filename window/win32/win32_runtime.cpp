@@ -25,13 +25,26 @@ int ShiftState() {
          (GetKeyState(VK_MENU) < 0 ? 4 : 0);
 }
 
-// The monitor's scale as Windows would apply it to a window that is not DPI
-// aware, rounded down: this window is DPI aware, so it sizes itself.
+// The primary monitor's scale, as Windows would apply it to a window that is
+// not DPI aware, rounded down: this window is DPI aware, so it sizes itself.
+// The per-monitor figure comes from Windows 8.1 on; before, the system's.
 int DpiScale() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
-  if (screen) ReleaseDC(nullptr, screen);
-  return std::max(1, dpi / 96);
+  UINT dpi = 0;
+  if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
+    using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    const auto get = reinterpret_cast<GetDpiForMonitorFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(shcore, "GetDpiForMonitor")));
+    UINT x = 0, y = 0;
+    // 0: the effective DPI, the one the display settings' scale gives.
+    if (get && get(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), 0, &x, &y) == S_OK) dpi = x;
+    FreeLibrary(shcore);
+  }
+  if (dpi == 0) {
+    HDC screen = GetDC(nullptr);
+    dpi = screen ? static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX)) : 96;
+    if (screen) ReleaseDC(nullptr, screen);
+  }
+  return std::max(1, static_cast<int>(dpi / 96));
 }
 
 }  // namespace
