@@ -492,6 +492,27 @@ TEST(WineWindow, KeyReleasedWhileFocusIsElsewhereDoesNotStick) {
   EXPECT_EQ(game.Wait(10000ms), 0);
 }
 
+// As on Windows, the box disables its owner: the window cannot be closed
+// until the box is dismissed, and then closes as ever.
+TEST(WineWindow, WhileTheBoxIsUpTheWindowWaitsForItBeforeClosing) {
+  X x;
+  ASSERT_NE(x.d(), nullptr);
+  Game game({}, {});
+  const Window w = x.FindTitled(kCaption, kStart);
+  ASSERT_NE(w, 0u) << game.Stderr();
+  Xdotool("windowfocus --sync " + std::to_string(w) + " key space");
+  Xdotool("keydown Right");
+  const Window box = x.FindTitled("GAME OVER", 20000ms);
+  Xdotool("keyup Right");
+  ASSERT_NE(box, 0u) << "no game over within 20 s";
+  x.Close(w);
+  EXPECT_EQ(game.Wait(1000ms), -1) << "the game ended under its box";
+  Xdotool("windowfocus --sync " + std::to_string(box) + " key Return");
+  EXPECT_TRUE(Eventually([&] { return x.Count(w, 50, 30, 200, 90, 0xff00ff) > 200; }));
+  x.Close(w);
+  EXPECT_EQ(game.Wait(10000ms), 0) << game.Stderr();
+}
+
 // With no console, the sentence for a bad option comes in a box titled
 // "mothership"; dismissing it ends the program with status 2.
 TEST(WineWindow, BadScaleIsSaidInABoxAndExitsWithStatus2) {
