@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
@@ -21,7 +22,7 @@ namespace {
 using namespace std::string_literals;
 
 std::string Slurp(const std::string& path) {
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);  // a text-mode read on Windows ends at the byte 0x1A
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
@@ -217,19 +218,35 @@ std::string Command(const std::string& cmd, int& status) {
   char buf[4096];
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+#ifdef _WIN32
+  status = pclose(p);  // the exit code itself
+#else
   status = WEXITSTATUS(pclose(p));
+#endif
   return out;
+}
+
+// The simulator's path as the shell takes it: popen runs cmd.exe on Windows.
+std::string SimPath() {
+  std::string sim = SIM_PATH;
+#ifdef _WIN32
+  std::replace(sim.begin(), sim.end(), '/', '\\');
+#endif
+  return sim;
 }
 
 TEST(Simulator, CommandLine) {
   int status = -1;
-  const std::string sim = SIM_PATH;
+  const std::string sim = SimPath();
   EXPECT_NE(Command(sim + " --help", status).find("usage: mothership-sim [SCRIPT]"), std::string::npos);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Command(sim + " /nonexistent.sim 2>&1", status),
             "mothership-sim: cannot open the script '/nonexistent.sim' (no such file or directory).\n");
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(Command("printf 'tick 3\\nbad\\n' | " + sim + " 2>&1", status), "line 2: unknown command 'bad'\n");
+  const std::string script = testing::TempDir() + "mothership-stdin.sim";
+  std::ofstream(script, std::ios::binary) << "tick 3\nbad\n";
+  EXPECT_EQ(Command(sim + " < " + script + " 2>&1", status), "line 2: unknown command 'bad'\n");
+  std::remove(script.c_str());
   EXPECT_EQ(status, 2);
   EXPECT_EQ(Command(sim + " " + GOLDEN_DIR + "/descent.sim", status), Slurp(std::string(GOLDEN_DIR) + "/descent.expected"));
   EXPECT_EQ(status, 0);

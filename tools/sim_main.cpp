@@ -1,6 +1,9 @@
 // mothership-sim: the rules without a window, driven by a script.
 #include <fcntl.h>
 #include <unistd.h>
+#if defined(_WIN32)
+#include <io.h>  // _setmode: a text-mode read there ends at the byte 0x1A
+#endif
 
 #include <cerrno>
 #include <iostream>
@@ -13,6 +16,12 @@
 #include "tools/script.h"
 
 namespace {
+
+#if defined(_WIN32)
+constexpr int kOpenScript = O_RDONLY | O_BINARY;
+#else
+constexpr int kOpenScript = O_RDONLY | O_CLOEXEC;
+#endif
 
 constexpr const char* kUsage = R"(usage: mothership-sim [SCRIPT]
 
@@ -124,8 +133,11 @@ int main(int argc, char** argv) {
   }
   const std::string source = argc == 2 ? "the script " + ms::Quoted(argv[1]) : "the script from standard input";
   int fd = STDIN_FILENO;
+#if defined(_WIN32)
+  _setmode(STDIN_FILENO, _O_BINARY);
+#endif
   if (argc == 2) {
-    fd = ::open(argv[1], O_RDONLY | O_CLOEXEC);
+    fd = ::open(argv[1], kOpenScript);
     if (fd < 0) {
       std::cerr << "mothership-sim: cannot open " << source << " (" << ms::ErrnoText(errno) << ").\n";
       return 1;

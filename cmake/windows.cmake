@@ -1,0 +1,63 @@
+# The Windows build: the game on Win32 and GDI, the simulator with its own
+# PNG writer, and a zip (and, where NSIS is installed, an installer). Needs
+# no SDL, fontconfig, pkg-config or libpng; configures with MSVC, with
+# MinGW on Windows, and cross from Linux with cmake/mingw-w64-x86_64.cmake.
+
+# Text through GDI; needs no window.
+add_library(mothership_text STATIC window/win32/gdi_text.cpp)
+target_link_libraries(mothership_text PUBLIC mothership_window PRIVATE gdi32)
+
+# The icon and the manifest, from the art at build time.
+set(WIN_RC ${CMAKE_BINARY_DIR}/generated/mothership.rc)
+set(WIN_MANIFEST ${CMAKE_SOURCE_DIR}/window/win32/mothership.manifest)
+add_custom_command(
+  OUTPUT ${WIN_RC}
+  COMMAND ${CMAKE_COMMAND} -DICON=${CMAKE_SOURCE_DIR}/art/icon.txt -DMANIFEST=${WIN_MANIFEST} -DOUT=${WIN_RC}
+          -P ${CMAKE_SOURCE_DIR}/cmake/windows_resources.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/art/icon.txt ${WIN_MANIFEST} ${CMAKE_SOURCE_DIR}/cmake/windows_resources.cmake
+  COMMENT "Making the Windows icon and manifest resources")
+
+# The game: one self-contained exe for a double-click, with no DLL beside the system's own.
+add_executable(mothership WIN32 window/win32/main.cpp window/win32/win32_runtime.cpp ${WIN_RC})
+set_source_files_properties(${WIN_RC} PROPERTIES OBJECT_DEPENDS ${WIN_MANIFEST})
+target_link_libraries(mothership PRIVATE mothership_game mothership_text gdi32 user32 shell32)
+target_compile_definitions(mothership PRIVATE MOTHERSHIP_VERSION="${PROJECT_VERSION}")
+set_target_properties(mothership PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+if(MSVC)
+  # The manifest comes from the resource script.
+  target_link_options(mothership PRIVATE /MANIFEST:NO)
+endif()
+
+# The headless simulator; its snapshots through a PNG writer of its own.
+add_library(mothership_sim STATIC tools/script.cpp tools/png_stored.cpp tools/recording_file.cpp)
+target_link_libraries(mothership_sim PUBLIC mothership_game mothership_text)
+add_executable(mothership-sim tools/sim_main.cpp)
+target_link_libraries(mothership-sim PRIVATE mothership_sim)
+set_target_properties(mothership-sim PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+if(MINGW)
+  # No libgcc, libstdc++ or winpthread DLL to carry around, for the game and
+  # for every test program alike.
+  string(APPEND CMAKE_EXE_LINKER_FLAGS " -static")
+endif()
+
+install(TARGETS mothership RUNTIME DESTINATION .)
+install(FILES README.md LICENSE DESTINATION .)
+
+set(CPACK_PACKAGE_NAME mothership)
+set(CPACK_PACKAGE_VENDOR "The mothership developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Small keyboard arcade game: rescue the stranded, dodge the traffic")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY mothership)
+set(CPACK_PACKAGE_FILE_NAME mothership-${PROJECT_VERSION}-win64)
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_GENERATOR ZIP)
+# The installer: 64-bit, with a Start-menu shortcut.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+set(CPACK_NSIS_DISPLAY_NAME mothership)
+set(CPACK_NSIS_PACKAGE_NAME mothership)
+set(CPACK_NSIS_INSTALLED_ICON_NAME mothership.exe)
+set(CPACK_PACKAGE_EXECUTABLES mothership mothership)
+include(CPack)
