@@ -195,6 +195,7 @@ TEST(Recording, WhatTheWindowRecordsReplaysToTheSameStateInTheSimulatorAndTheWin
   std::remove(again.c_str());
 }
 
+#if !defined(_WIN32)  // /dev/full stands in for a full disk
 TEST(Recording, AFullDiskStopsTheRecordingOnceAndNothingElse) {
   std::vector<std::string> complaints;
   Recorder recorder([&](const std::string& sentence) { complaints.push_back(sentence); });
@@ -213,6 +214,7 @@ TEST(Recording, AFullDiskStopsTheRecordingOnceAndNothingElse) {
             "the recording stopped because /dev/full could not be written (No space left on device); "
             "the game goes on without it.");
 }
+#endif  // !_WIN32
 
 }  // namespace
 }  // namespace ms

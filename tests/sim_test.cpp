@@ -1,11 +1,15 @@
 // The simulator's contract: golden traces, the bad-input table, the command line.
-#include <dirent.h>
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <csignal>
+#endif
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
@@ -153,6 +157,10 @@ TEST(Simulator, ShotWritesTheComposedFrameAsPng) {
   std::remove(path.c_str());
 }
 
+// The shot's and the command line's I/O errors rest on POSIX: a file-size
+// limit, /dev/full and a POSIX shell. The Windows build writes its PNG
+// through a simpler writer of its own.
+#if !defined(_WIN32)
 std::set<std::string> FilesIn(const std::string& dir) {
   std::set<std::string> names;
   if (DIR* d = opendir(dir.c_str())) {
@@ -202,6 +210,7 @@ TEST(Simulator, ShotThatCannotBeWrittenNamesTheCauseAndKeepsTheOldFile) {
   EXPECT_TRUE(Slurp(png) == "the old picture") << "the old file was overwritten";
   EXPECT_EQ(FilesIn(dir), before);  // no part-written file beside it either
 }
+#endif  // !_WIN32
 
 TEST(Simulator, NumbersPrintWholeOrShortest) {
   const struct {
@@ -252,6 +261,7 @@ TEST(Simulator, CommandLine) {
   EXPECT_EQ(status, 0);
 }
 
+#if !defined(_WIN32)  // /dev/full and a POSIX shell
 // Reading the script or writing the output fails: one sentence, status 1.
 TEST(Simulator, CommandLineInputAndOutputErrors) {
   const std::string sim = SIM_PATH;
@@ -274,6 +284,7 @@ TEST(Simulator, CommandLineInputAndOutputErrors) {
     EXPECT_EQ(status, 1);
   }
 }
+#endif  // !_WIN32
 
 }  // namespace
 }  // namespace ms
