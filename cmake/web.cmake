@@ -37,7 +37,7 @@ add_library(mothership_text STATIC window/web/ft_text.cpp ${FONTS_DIR}/embedded_
 target_link_libraries(mothership_text PUBLIC mothership_window PRIVATE web_freetype)
 
 # The simulator, run by Node on the host's files.
-add_library(mothership_sim STATIC tools/script.cpp window/web/png_plain.cpp)
+add_library(mothership_sim STATIC tools/script.cpp tools/png_stored.cpp)
 target_link_libraries(mothership_sim PUBLIC mothership_game mothership_text)
 add_executable(mothership-sim tools/sim_main.cpp)
 target_link_libraries(mothership-sim PRIVATE mothership_sim)

@@ -1,4 +1,4 @@
-// WritePng without libpng, for builds that have none (Windows): the image
+// WritePng without libpng, for builds that have none (Windows, the browser): the image
 // data in stored (uncompressed) deflate blocks, which every PNG reader takes.
 // The files are larger than libpng's, and byte for byte the same picture.
 #include <algorithm>
