@@ -169,13 +169,20 @@ test('the page plays a game from the title card to GAME OVER and back', async (t
 
   await t.test('OK brings the title card back, and the next key a new game', async () => {
     await page.keyboard.press('Enter');
-    await page.waitForSelector('#box:not([open])', { timeout: 3000 });
+    await boxClosed(page);
     const d = difference(await canvasPixels(page), title);
     assert.ok(d.pixels <= 40 && d.worst <= 16, `${d.pixels} pixels differ from the title card`);
     // No timer runs on the title card.
     assert.equal(await page.evaluate(() => window.mothership._ms_advance()), -1);
   });
 });
+
+// The dialog loses its open attribute at once, but the game hears of it in
+// the close event, a task later: wait for both.
+async function boxClosed(page) {
+  await page.waitForSelector('#box:not([open])', { timeout: 3000 });
+  await page.waitForFunction(() => window.mothership._ms_box_open() === 0, { timeout: 3000 });
+}
 
 test('Escape closes the box too, and the offline page plays from disk', async () => {
   const offline = await browser.newPage();
@@ -190,7 +197,7 @@ test('Escape closes the box too, and the offline page plays from disk', async ()
   await offline.waitForSelector('#box[open]', { timeout: 15000 });
   await offline.keyboard.up('ArrowRight');
   await offline.keyboard.press('Escape');
-  await offline.waitForSelector('#box:not([open])', { timeout: 3000 });
+  await boxClosed(offline);
   assert.equal(await offline.evaluate(() => window.mothership._ms_box_open()), 0);
   await offline.close();
 });
