@@ -84,7 +84,7 @@ TEST(Window, ScaleEnlargesTheWindowAndEveryPixel) {
     EXPECT_EQ(a.height, 716);
     // The title card drawn in 2 x 2 blocks of one colour each.
     EXPECT_TRUE(Eventually([&] { return x.Count(w, 100, 60, 400, 180, 0xff00ff) > 800; }));
-    EXPECT_TRUE(x.InBlocks(w, 2));
+    EXPECT_TRUE(InBlocks(x.Snapshot(w), 2));
     x.Close(w);
     EXPECT_EQ(game.Wait(3000ms), 0) << game.Stderr();
     EXPECT_EQ(game.Stderr(), c.err);
@@ -114,7 +114,7 @@ TEST(Window, KeyReleasedWhileFocusIsElsewhereDoesNotStick) {
   Xdotool("windowfocus --sync " + id + " key space");
   std::this_thread::sleep_for(700ms);  // the descent, then play
   constexpr unsigned long kBand = 0x848400;  // the craft's olive band
-  const int start = x.LeftmostOf(w, kBand);
+  const int start = LeftmostOf(x.Snapshot(w), kBand);
   ASSERT_GT(start, 100);
 
   Xdotool("keydown Left");
@@ -130,10 +130,10 @@ TEST(Window, KeyReleasedWhileFocusIsElsewhereDoesNotStick) {
   Xdotool("keyup Left");
   Xdotool("windowfocus --sync " + id);
   std::this_thread::sleep_for(100ms);
-  const int stopped = x.LeftmostOf(w, kBand);
+  const int stopped = LeftmostOf(x.Snapshot(w), kBand);
   EXPECT_LT(stopped, start);  // it did steer left
   std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(x.LeftmostOf(w, kBand), stopped);  // and stopped when the key went up
+  EXPECT_EQ(LeftmostOf(x.Snapshot(w), kBand), stopped);  // and stopped when the key went up
   XDestroyWindow(x.d(), other);
   x.Close(w);
   EXPECT_EQ(game.Wait(3000ms), 0) << game.Stderr();
@@ -166,7 +166,7 @@ TEST_F(GameOver, BoxWaitsForThePlayerThenTheTitleCardReturns) {
 // the craft, and no flame.
 TEST_F(GameOver, TheExplosionShowsOnTheCraftUnderTheBox) {
   int bx = 0, by = 0;
-  EXPECT_TRUE(x.FindPicture(w, ms::PictureOf(ms::Control::bomb), bx, by));
+  EXPECT_TRUE(FindPicture(x.Snapshot(w), ms::PictureOf(ms::Control::bomb), 0.25, bx, by));
   EXPECT_EQ(x.Count(w, 0, 0, 325, 358, 0x848400), 0);  // the craft's olive band is under the fireball
   EXPECT_EQ(x.Count(w, 0, 0, 325, 358, 0xffb500), 0);  // the flame's amber
 }
@@ -180,7 +180,7 @@ TEST_F(GameOver, MovingTheBoxAwayLeavesNothingOfItOnTheWindow) {
   Xdotool("windowmove --sync " + std::to_string(box) + " 0 0");
   EXPECT_TRUE(Eventually([&] { return x.Count(w, 0, 0, 325, 358, kBoxBackground) == 0; }));
   int bx = 0, by = 0;
-  EXPECT_TRUE(x.FindPicture(w, ms::PictureOf(ms::Control::bomb), bx, by));
+  EXPECT_TRUE(FindPicture(x.Snapshot(w), ms::PictureOf(ms::Control::bomb), 0.25, bx, by));
   Xdotool("windowfocus --sync " + std::to_string(box) + " key Return");
   EXPECT_TRUE(Eventually([&] { return x.TitleCard(w); }));
   x.Close(w);

@@ -2,215 +2,32 @@
 // (tests/with-x starts one with a window manager): what a player and the
 // desktop see of it. Usage: wine_window_test PATH/TO/mothership.exe
 // The wine prefix and its settings come from the environment (./test).
-#include <gtest/gtest.h>  // before Xlib, whose None would clash with gtest's
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "tests/x_harness.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
 
 #include "game/Form1.h"
-#include "window/art.h"
 #include "window/clock.h"
 #include "window/compositor.h"
 #include "window/headless.h"
 #include "window/text.h"
 
-extern char** environ;
-
 namespace {
 
-using namespace std::chrono_literals;
+using namespace harness;
 
 std::string g_exe;
 
-// The game under wine, its standard error in a file.
-struct Game {
-  pid_t pid = -1;
-  std::string log = "/tmp/mothership-wine-test-" + std::to_string(getpid()) + ".log";
-
-  Game(std::vector<std::string> env_changes, std::vector<std::string> args) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    for (const std::string& change : env_changes) env.push_back(change);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argv_s{"wine", g_exe};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argv_s) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawnp(&pid, "wine", &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Game() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    std::remove(log.c_str());
-  }
-  // The exit status, or -1 if it does not end within the time given.
-  int Wait(std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return -1;
-  }
-  std::string Stderr() const {
-    std::ifstream in(log, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+// The game under wine.
+struct Game : Process {
+  Game(const std::vector<std::string>& env_changes, std::vector<std::string> args)
+      : Process(With(std::move(args)), env_changes) {}
+  static std::vector<std::string> With(std::vector<std::string> args) {
+    args.insert(args.begin(), {"wine", g_exe});
+    return args;
   }
 };
-
-// A window's pixels, 0xRRGGBB.
-struct Image {
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> px;
-  std::uint32_t at(int x, int y) const { return px[static_cast<size_t>(y * width + x)]; }
-};
-
-class X {
- public:
-  X() : d_(XOpenDisplay(nullptr)) {}
-  ~X() {
-    if (d_) XCloseDisplay(d_);
-  }
-  Display* d() const { return d_; }
-
-  // A shown top-level window with this title.
-  Window FindTitled(const std::string& title, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      if (Window w = Search(DefaultRootWindow(d_), title)) return w;
-      std::this_thread::sleep_for(50ms);
-    }
-    return 0;
-  }
-
-  std::vector<unsigned long> Cardinals(Window w, const char* name, long count) {
-    Atom type;
-    int format;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> out;
-    if (XGetWindowProperty(d_, w, XInternAtom(d_, name, False), 0, count, False, AnyPropertyType, &type, &format, &n,
-                           &after, &data) == Success && data) {
-      const auto* longs = reinterpret_cast<const unsigned long*>(data);
-      out.assign(longs, longs + n);
-      XFree(data);
-    }
-    return out;
-  }
-
-  std::string Text(Window w, const char* name) {
-    Atom type;
-    int format;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string out;
-    if (XGetWindowProperty(d_, w, XInternAtom(d_, name, False), 0, 1024, False, AnyPropertyType, &type, &format, &n,
-                           &after, &data) == Success && data) {
-      out.assign(reinterpret_cast<const char*>(data), n);
-      XFree(data);
-    }
-    return out;
-  }
-
-  Image Grab(Window w) {
-    Image out;
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(d_, w, &a)) return out;
-    XImage* img = XGetImage(d_, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes,
-                            ZPixmap);
-    if (!img) return out;
-    out.width = a.width;
-    out.height = a.height;
-    out.px.resize(static_cast<size_t>(a.width * a.height));
-    for (int y = 0; y < a.height; ++y) {
-      for (int x = 0; x < a.width; ++x) out.px[static_cast<size_t>(y * a.width + x)] = XGetPixel(img, x, y) & 0xffffff;
-    }
-    XDestroyImage(img);
-    return out;
-  }
-
-  // Pixels of one colour over a rectangle of the window.
-  int Count(Window w, int x, int y, int width, int height, std::uint32_t rgb) {
-    const Image img = Grab(w);
-    int n = 0;
-    for (int j = y; j < std::min(y + height, img.height); ++j) {
-      for (int i = x; i < std::min(x + width, img.width); ++i) n += img.at(i, j) == rgb;
-    }
-    return n;
-  }
-
-  void Close(Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(d_, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d_, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d_, w, False, NoEventMask, &e);
-    XFlush(d_);
-  }
-
- private:
-  Window Search(Window w, const std::string& title) {
-    XWindowAttributes a;
-    if ((Text(w, "_NET_WM_NAME") == title) && XGetWindowAttributes(d_, w, &a) && a.map_state == IsViewable) return w;
-    Window root, parent, *children = nullptr;
-    unsigned int n = 0;
-    Window found = 0;
-    if (XQueryTree(d_, w, &root, &parent, &children, &n)) {
-      for (unsigned int k = 0; k < n && !found; ++k) found = Search(children[k], title);
-      if (children) XFree(children);
-    }
-    return found;
-  }
-
-  Display* d_;
-};
-
-template <typename F>
-bool Eventually(F check, std::chrono::milliseconds limit = 5000ms) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (check()) return true;
-    std::this_thread::sleep_for(30ms);
-  }
-  return check();
-}
-
-int Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); }
 
 // Draws no text: the frame's pixels that are not text.
 class NoText final : public ms::TextRasterizer {
@@ -247,21 +64,8 @@ struct TitleCard {
 // The bomb picture somewhere in the image, at least half of it inside: the
 // craft may be hit at the window's edge, one step beyond its clamp.
 bool ShowsTheBomb(const Image& img) {
-  const ms::Picture& bomb = ms::PictureOf(ms::Control::bomb);
-  for (int top = -bomb.height / 2; top + bomb.height / 2 <= img.height; ++top) {
-    for (int left = -bomb.width / 2; left + bomb.width / 2 <= img.width; ++left) {
-      bool match = true;
-      int seen = 0;
-      for (int y = std::max(0, -top); y < bomb.height && top + y < img.height && match; ++y) {
-        for (int x = std::max(0, -left); x < bomb.width && left + x < img.width && match; ++x) {
-          match = img.at(left + x, top + y) == bomb.at(x, y);
-          ++seen;
-        }
-      }
-      if (match && seen >= bomb.width * bomb.height / 2) return true;
-    }
-  }
-  return false;
+  int left = 0, top = 0;
+  return FindPicture(img, ms::PictureOf(ms::Control::bomb), 0.5, left, top);
 }
 
 // The mean tick period in a MOTHERSHIP_TIMING log: the slope of when the
@@ -349,7 +153,7 @@ TEST(WineWindow, CaptionFrameIconCardPlayBoxAndExitWithTicksOnTime) {
   const TitleCard card;
   Image shown;
   ASSERT_TRUE(Eventually([&] {
-    shown = x.Grab(w);
+    shown = x.Snapshot(w);
     return shown.width == ms::kClientWidth && shown.height == ms::kClientHeight && shown.at(0, 0) == card.without_text.at(0, 0) &&
            std::count(shown.px.begin(), shown.px.end(), 0xff00ffu) > 200;  // the magenta title
   }));
@@ -388,9 +192,9 @@ TEST(WineWindow, CaptionFrameIconCardPlayBoxAndExitWithTicksOnTime) {
   // scene that holds still (in play the enemies move every tick).
   EXPECT_TRUE(Eventually(
       [&] {
-        const Image first = x.Grab(w);
+        const Image first = x.Snapshot(w);
         std::this_thread::sleep_for(300ms);
-        const Image second = x.Grab(w);
+        const Image second = x.Snapshot(w);
         return first.px == second.px && ShowsTheBomb(second);
       },
       8000ms))
@@ -432,27 +236,13 @@ TEST(WineWindow, ScaleEnlargesTheWindowAndEveryPixel) {
     // The title card drawn in 2 x 2 blocks of one colour each.
     Image img;
     EXPECT_TRUE(Eventually([&] {
-      img = x.Grab(w);
+      img = x.Snapshot(w);
       return std::count(img.px.begin(), img.px.end(), 0xff00ffu) > 800;
     }));
-    int broken = 0;
-    for (int y = 0; y < img.height; ++y) {
-      for (int xx = 0; xx < img.width; ++xx) broken += img.at(xx, y) != img.at(xx - xx % 2, y - y % 2);
-    }
-    EXPECT_EQ(broken, 0);
+    EXPECT_TRUE(InBlocks(img, 2));
     x.Close(w);
     EXPECT_EQ(game.Wait(10000ms), 0);
   }
-}
-
-// The leftmost column holding a pixel of this colour, or -1.
-int LeftmostOf(const Image& img, std::uint32_t rgb) {
-  for (int xx = 0; xx < img.width; ++xx) {
-    for (int y = 0; y < img.height; ++y) {
-      if (img.at(xx, y) == rgb) return xx;
-    }
-  }
-  return -1;
 }
 
 // A key released while another window has the focus must not stay pressed
@@ -467,7 +257,7 @@ TEST(WineWindow, KeyReleasedWhileFocusIsElsewhereDoesNotStick) {
   Xdotool("windowfocus --sync " + id + " key space");
   std::this_thread::sleep_for(700ms);  // the descent, then play
   constexpr std::uint32_t kBand = 0x848400;  // the craft's olive band
-  const int start = LeftmostOf(x.Grab(w), kBand);
+  const int start = LeftmostOf(x.Snapshot(w), kBand);
   ASSERT_GT(start, 100);
 
   Xdotool("keydown Left");
@@ -483,10 +273,10 @@ TEST(WineWindow, KeyReleasedWhileFocusIsElsewhereDoesNotStick) {
   Xdotool("keyup Left");
   Xdotool("windowfocus --sync " + id);
   std::this_thread::sleep_for(150ms);
-  const int stopped = LeftmostOf(x.Grab(w), kBand);
+  const int stopped = LeftmostOf(x.Snapshot(w), kBand);
   EXPECT_LT(stopped, start);  // it did steer left
   std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(LeftmostOf(x.Grab(w), kBand), stopped);  // and stopped when the key went up
+  EXPECT_EQ(LeftmostOf(x.Snapshot(w), kBand), stopped);  // and stopped when the key went up
   XDestroyWindow(x.d(), other);
   x.Close(w);
   EXPECT_EQ(game.Wait(10000ms), 0);

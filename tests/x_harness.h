@@ -1,5 +1,6 @@
-// What the real-window tests share: the game as a child process, and an X
-// client that finds its windows and reads the screen as the player sees it.
+// What the real-window tests share (the Linux game's and the Windows game's
+// under wine): the game as a child process, and an X client that finds its
+// windows and reads the screen as the player sees it.
 // The tests run on the X server named by DISPLAY (tests/with-x starts one
 // with a window manager).
 #pragma once
@@ -17,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -40,14 +42,15 @@ inline std::string Slurp(const std::string& path) {
   return s.str();
 }
 
-struct Game {
-  pid_t pid = -1;
-  std::string log = "/tmp/mothership-window-test-" + std::to_string(getpid()) + ".log";
-
-  explicit Game(std::vector<std::string> env_changes = {}, std::vector<std::string> args = {}) {
+// A program the test started: its standard output discarded, its standard
+// error kept in a file, its environment the test's with some changes.
+class Process {
+ public:
+  Process(std::vector<std::string> command, const std::vector<std::string>& env_changes) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     for (const std::string& change : env_changes) {
@@ -58,13 +61,15 @@ struct Game {
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::vector<char*> argv{const_cast<char*>(GAME_PATH)};
-    for (std::string& a : args) argv.push_back(a.data());
+    std::vector<char*> argv;
+    for (std::string& a : command) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid, GAME_PATH, &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
   }
-  ~Game() {
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  ~Process() {
     // Asked politely first: a game killed outright would leave its box
     // process behind, for the next test to find.
     if (pid > 0) {
@@ -74,8 +79,9 @@ struct Game {
         waitpid(pid, nullptr, 0);
       }
     }
-    std::remove(log.c_str());
+    std::remove(log_.c_str());
   }
+
   // The exit status, or -1 if it does not end within the time given.
   int Wait(std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -89,8 +95,89 @@ struct Game {
     }
     return -1;
   }
-  std::string Stderr() const { return Slurp(log); }
+  std::string Stderr() const { return Slurp(log_); }
+
+  pid_t pid = -1;
+
+ private:
+  static inline int count_ = 0;
+  std::string log_ = "/tmp/mothership-x-test-" + std::to_string(getpid()) + "-" + std::to_string(count_++) + ".log";
 };
+
+#if defined(GAME_PATH)
+// The game built here, with these environment changes and arguments.
+struct Game : Process {
+  explicit Game(const std::vector<std::string>& env_changes = {}, std::vector<std::string> args = {})
+      : Process(With(GAME_PATH, std::move(args)), env_changes) {}
+  static std::vector<std::string> With(std::string program, std::vector<std::string> args) {
+    args.insert(args.begin(), std::move(program));
+    return args;
+  }
+};
+#endif
+
+// A window's pixels as the screen shows them, 0xRRGGBB.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> px;
+  std::uint32_t at(int x, int y) const { return px[static_cast<size_t>(y * width + x)]; }
+};
+
+// Pixels of one colour over a rectangle of the image.
+inline int Count(const Image& img, int x, int y, int width, int height, std::uint32_t rgb) {
+  int n = 0;
+  for (int j = std::max(y, 0); j < std::min(y + height, img.height); ++j) {
+    for (int i = std::max(x, 0); i < std::min(x + width, img.width); ++i) n += img.at(i, j) == rgb;
+  }
+  return n;
+}
+
+// The leftmost column holding a pixel of this colour, or -1.
+inline int LeftmostOf(const Image& img, std::uint32_t rgb) {
+  for (int x = 0; x < img.width; ++x) {
+    for (int y = 0; y < img.height; ++y) {
+      if (img.at(x, y) == rgb) return x;
+    }
+  }
+  return -1;
+}
+
+// Whether every n x n block of the image, from its corner, is of one colour.
+inline bool InBlocks(const Image& img, int n) {
+  for (int y = 0; y < img.height; ++y) {
+    for (int x = 0; x < img.width; ++x) {
+      if (img.at(x, y) != img.at(x - x % n, y - y % n)) return false;
+    }
+  }
+  return true;
+}
+
+// Where the picture shows, whole or cut by the image's edges with at least
+// `share` of it inside, as its top-left corner in the image; false if nowhere.
+inline bool FindPicture(const Image& img, const ms::Picture& pic, double share, int& at_x, int& at_y) {
+  const int cx = pic.width / 2, cy = pic.height / 2;
+  for (int y = 0; y < img.height; ++y) {
+    for (int x = 0; x < img.width; ++x) {
+      if (img.at(x, y) != pic.at(cx, cy)) continue;
+      const int ox = x - cx, oy = y - cy;
+      int seen = 0;
+      bool same = true;
+      for (int j = 0; j < pic.height && same; ++j) {
+        for (int i = 0; i < pic.width && same; ++i) {
+          if (ox + i < 0 || oy + j < 0 || ox + i >= img.width || oy + j >= img.height) continue;
+          same = img.at(ox + i, oy + j) == pic.at(i, j);
+          ++seen;
+        }
+      }
+      if (same && seen >= share * pic.width * pic.height) {
+        at_x = ox;
+        at_y = oy;
+        return true;
+      }
+    }
+  }
+  return false;
+}
 
 class X {
  public:
@@ -106,6 +193,8 @@ class X {
   ~X() {
     if (d_) XCloseDisplay(d_);
   }
+  X(const X&) = delete;
+  X& operator=(const X&) = delete;
   Display* d() const { return d_; }
 
   // The top-level client window whose WM_CLASS is "mothership".
@@ -154,20 +243,6 @@ class X {
     return out;
   }
 
-  // What the screen shows over a rectangle of the window's client area, with
-  // whatever covers the window: what the player sees.
-  XImage* Grab(Window w, int x, int y, int width, int height) {
-    int sx = 0, sy = 0;
-    Window child;
-    if (!XTranslateCoordinates(d_, w, DefaultRootWindow(d_), x, y, &sx, &sy, &child)) return nullptr;
-    return XGetImage(d_, DefaultRootWindow(d_), sx, sy, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                     AllPlanes, ZPixmap);
-  }
-
-  // The title card's magenta title, and the ground strip of a game.
-  bool TitleCard(Window w) { return Count(w, 50, 30, 200, 90, 0xff00ff) > 200; }
-  bool GroundStrip(Window w) { return Count(w, 0, 340, 325, 18, 0x404000) == 325 * 18; }
-
   // A text property as the desktop reads it: decoded by its own encoding into UTF-8.
   std::string Decoded(Window w, Atom name) {
     XTextProperty prop{};
@@ -181,79 +256,40 @@ class X {
     return out;
   }
 
-  // Counts the pixels of one colour on screen, over a rectangle of the window's client area.
-  int Count(Window w, int x, int y, int width, int height, unsigned long rgb) {
-    XImage* img = Grab(w, x, y, width, height);
-    if (!img) return -1;
-    int n = 0;
-    for (int j = 0; j < height; ++j) {
-      for (int i = 0; i < width; ++i) n += (XGetPixel(img, i, j) & 0xffffff) == rgb;
-    }
-    XDestroyImage(img);
-    return n;
-  }
-
-  // The leftmost column holding a pixel of this colour, or -1.
-  int LeftmostOf(Window w, unsigned long rgb) {
+  // What the screen shows over the window's client area, with whatever
+  // covers the window: what the player sees. Empty if the window is gone.
+  Image Snapshot(Window w) {
+    Image out;
     XWindowAttributes a;
-    if (!XGetWindowAttributes(d_, w, &a)) return -1;
-    XImage* img = XGetImage(d_, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
-    if (!img) return -1;
-    int found = -1;
-    for (int x = 0; x < a.width && found < 0; ++x) {
-      for (int y = 0; y < a.height && found < 0; ++y) found = (XGetPixel(img, x, y) & 0xffffff) == rgb ? x : -1;
+    int sx = 0, sy = 0;
+    Window child;
+    if (!XGetWindowAttributes(d_, w, &a) ||
+        !XTranslateCoordinates(d_, w, DefaultRootWindow(d_), 0, 0, &sx, &sy, &child)) {
+      return out;
     }
-    XDestroyImage(img);
-    return found;
-  }
-
-  // Where the picture shows whole or cut by the window's edges, at least a
-  // quarter of it, as its top-left corner in the window; false if nowhere.
-  bool FindPicture(Window w, const ms::Picture& pic, int& at_x, int& at_y) {
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(d_, w, &a)) return false;
-    XImage* img = Grab(w, 0, 0, a.width, a.height);
-    if (!img) return false;
-    const auto at = [&](int x, int y) { return static_cast<std::uint32_t>(XGetPixel(img, x, y) & 0xffffff); };
-    const int cx = pic.width / 2, cy = pic.height / 2;
-    bool found = false;
-    for (int y = 0; y < a.height && !found; ++y) {
-      for (int x = 0; x < a.width && !found; ++x) {
-        if (at(x, y) != pic.at(cx, cy)) continue;
-        const int ox = x - cx, oy = y - cy;
-        int seen = 0;
-        bool same = true;
-        for (int j = 0; j < pic.height && same; ++j) {
-          for (int i = 0; i < pic.width && same; ++i) {
-            if (ox + i < 0 || oy + j < 0 || ox + i >= a.width || oy + j >= a.height) continue;
-            same = at(ox + i, oy + j) == pic.at(i, j);
-            ++seen;
-          }
-        }
-        if (same && seen * 4 >= pic.width * pic.height) {
-          found = true;
-          at_x = ox;
-          at_y = oy;
-        }
+    XImage* img = XGetImage(d_, DefaultRootWindow(d_), sx, sy, static_cast<unsigned>(a.width),
+                            static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (!img) return out;
+    out.width = a.width;
+    out.height = a.height;
+    out.px.resize(static_cast<size_t>(a.width * a.height));
+    for (int y = 0; y < a.height; ++y) {
+      for (int x = 0; x < a.width; ++x) {
+        out.px[static_cast<size_t>(y * a.width + x)] = static_cast<std::uint32_t>(XGetPixel(img, x, y) & 0xffffff);
       }
     }
     XDestroyImage(img);
-    return found;
+    return out;
   }
 
-  // Whether every n x n block of the window, from its corner, is of one colour.
-  bool InBlocks(Window w, int n) {
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(d_, w, &a)) return false;
-    XImage* img = XGetImage(d_, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
-    if (!img) return false;
-    bool ok = true;
-    for (int y = 0; y < a.height && ok; ++y) {
-      for (int x = 0; x < a.width && ok; ++x) ok = XGetPixel(img, x, y) == XGetPixel(img, x - x % n, y - y % n);
-    }
-    XDestroyImage(img);
-    return ok;
+  // Pixels of one colour on screen, over a rectangle of the window's client area.
+  int Count(Window w, int x, int y, int width, int height, std::uint32_t rgb) {
+    return harness::Count(Snapshot(w), x, y, width, height, rgb);
   }
+
+  // The title card's magenta title, and the ground strip of a game.
+  bool TitleCard(Window w) { return Count(w, 50, 30, 200, 90, 0xff00ff) > 200; }
+  bool GroundStrip(Window w) { return Count(w, 0, 340, 325, 18, 0x404000) == 325 * 18; }
 
   void Close(Window w) {
     XEvent e{};
@@ -296,7 +332,7 @@ class X {
 };
 
 template <typename F>
-bool Eventually(F check, std::chrono::milliseconds limit = 3000ms) {
+bool Eventually(F check, std::chrono::milliseconds limit = 5000ms) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
     if (check()) return true;
@@ -305,6 +341,7 @@ bool Eventually(F check, std::chrono::milliseconds limit = 3000ms) {
   return check();
 }
 
-inline int Xdotool(const std::string& args) { return std::system(("xdotool " + args).c_str()); }
+// xdotool, quietly: the tests read only its status.
+inline int Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); }
 
 }  // namespace harness
