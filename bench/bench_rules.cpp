@@ -2,9 +2,9 @@
 #include <benchmark/benchmark.h>
 
 #include "game/Form1.h"
-#include "window/compositor.h"
-#include "window/headless.h"
-#include "window/text.h"
+#include "runtime/compositor.h"
+#include "runtime/headless.h"
+#include "runtime/text.h"
 
 namespace {
 

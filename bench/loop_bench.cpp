@@ -1,7 +1,7 @@
 // Runs the game in its real window (and the bare SDL loop beside it) for a
 // while on the X display in DISPLAY and prints how its loop behaves: tick
 // period, lateness, CPU, memory and the time to the first frame.
-// Usage: loop_bench GAME BARE_LOOP [SECONDS]; run it through tests/with-x.
+// Usage: loop_bench GAME BARE_LOOP [SECONDS]; run it through tests/x11/with-x.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>

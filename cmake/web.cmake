@@ -28,40 +28,40 @@ set(FONT_FILES
   ${FONTS_DIR}/mothership-score-sans.ttf ${FONTS_DIR}/mothership-score-sans.LICENSE.txt)
 add_custom_command(
   OUTPUT ${FONTS_DIR}/embedded_fonts.cpp ${FONT_FILES}
-  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/window/web/subset_fonts.py
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/platform/web/subset_fonts.py
           ${CARD_FONT} ${CARD_FONT_LICENCE} ${WINDOW_FONT} ${WINDOW_FONT_LICENCE} ${FONTS_DIR}
-  DEPENDS ${CMAKE_SOURCE_DIR}/window/web/subset_fonts.py ${CARD_FONT} ${WINDOW_FONT}
+  DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/subset_fonts.py ${CARD_FONT} ${WINDOW_FONT}
   COMMENT "Cutting the fonts down to what the game prints")
 
-add_library(mothership_text STATIC window/web/ft_text.cpp ${FONTS_DIR}/embedded_fonts.cpp)
-target_link_libraries(mothership_text PUBLIC mothership_window PRIVATE web_freetype)
+add_library(mothership_text STATIC platform/web/ft_text.cpp ${FONTS_DIR}/embedded_fonts.cpp)
+target_link_libraries(mothership_text PUBLIC mothership_runtime PRIVATE web_freetype)
 
 # The simulator, run by Node on the host's files.
-add_library(mothership_sim STATIC tools/script.cpp tools/png_stored.cpp)
-target_link_libraries(mothership_sim PUBLIC mothership_game mothership_text)
-add_executable(mothership-sim tools/sim_main.cpp)
+add_library(mothership_sim STATIC sim/simulator.cpp sim/png_stored.cpp)
+target_link_libraries(mothership_sim PUBLIC mothership_script mothership_text)
+add_executable(mothership-sim sim/main.cpp)
 target_link_libraries(mothership-sim PRIVATE mothership_sim)
 target_link_options(mothership-sim PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 set_target_properties(mothership-sim PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # The module the page loads: createMothership() makes one. The offline
 # variant carries its WebAssembly inside the script, for a page opened from disk.
-add_library(mothership_web OBJECT window/web/main.cpp window/web/web_runtime.cpp)
+add_library(mothership_web OBJECT platform/web/main.cpp platform/web/web_runtime.cpp)
 target_link_libraries(mothership_web PUBLIC mothership_game mothership_text)
 set(WEB_LINK_OPTIONS
   -sMODULARIZE=1 -sEXPORT_NAME=createMothership -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
-  -sEXPORTED_RUNTIME_METHODS=UTF8ToString --no-entry)
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,ccall,FS -sFORCE_FILESYSTEM=1 --no-entry)
 foreach(variant mothership mothership-offline)
   add_executable(${variant} $<TARGET_OBJECTS:mothership_web>)
-  target_link_libraries(${variant} PRIVATE mothership_game mothership_text)
+  target_link_libraries(${variant} PRIVATE mothership_app mothership_text)
   target_link_options(${variant} PRIVATE ${WEB_LINK_OPTIONS})
   set_target_properties(${variant} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endforeach()
 target_link_options(mothership-offline PRIVATE -sSINGLE_FILE=1)
 
 # The site: the page, the module and the licences of everything in it.
-set(PAGE_FILES ${CMAKE_SOURCE_DIR}/window/web/index.html ${CMAKE_SOURCE_DIR}/window/web/page.js
-               ${CMAKE_SOURCE_DIR}/window/web/page.css ${CMAKE_SOURCE_DIR}/window/web/licences.html)
+set(PAGE_FILES ${CMAKE_SOURCE_DIR}/platform/web/index.html ${CMAKE_SOURCE_DIR}/platform/web/page.js
+               ${CMAKE_SOURCE_DIR}/platform/web/page.css ${CMAKE_SOURCE_DIR}/platform/web/licences.html)
 set(FREETYPE_LICENCE ${MOTHERSHIP_FREETYPE_DIR}/share/doc/freetype/FTL.TXT)
 add_custom_command(
   OUTPUT ${MOTHERSHIP_SITE_DIR}/index.html ${MOTHERSHIP_SITE_DIR}/mothership-offline.html
@@ -82,7 +82,7 @@ add_custom_target(site ALL DEPENDS ${MOTHERSHIP_SITE_DIR}/index.html)
 # Tests: the simulator replays the golden traces under Node exactly.
 if(MOTHERSHIP_TESTS)
   enable_testing()
-  file(GLOB GOLDEN_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/golden/*.sim)
+  file(GLOB GOLDEN_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/data/golden/*.sim)
   foreach(script ${GOLDEN_SCRIPTS})
     get_filename_component(name ${script} NAME_WE)
     add_test(NAME web_golden_${name}

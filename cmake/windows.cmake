@@ -4,12 +4,12 @@
 # MinGW on Windows, and cross from Linux with cmake/mingw-w64-x86_64.cmake.
 
 # Text through GDI; needs no window.
-add_library(mothership_text STATIC window/win32/gdi_text.cpp)
-target_link_libraries(mothership_text PUBLIC mothership_window PRIVATE gdi32)
+add_library(mothership_text STATIC platform/win32/gdi_text.cpp)
+target_link_libraries(mothership_text PUBLIC mothership_runtime PRIVATE gdi32)
 
 # The icon and the manifest, from the art at build time.
 set(WIN_RC ${CMAKE_BINARY_DIR}/generated/mothership.rc)
-set(WIN_MANIFEST ${CMAKE_SOURCE_DIR}/window/win32/mothership.manifest)
+set(WIN_MANIFEST ${CMAKE_SOURCE_DIR}/platform/win32/mothership.manifest)
 add_custom_command(
   OUTPUT ${WIN_RC}
   COMMAND ${CMAKE_COMMAND} -DICON=${CMAKE_SOURCE_DIR}/art/icon.txt -DMANIFEST=${WIN_MANIFEST} -DOUT=${WIN_RC}
@@ -18,10 +18,9 @@ add_custom_command(
   COMMENT "Making the Windows icon and manifest resources")
 
 # The game: one self-contained exe for a double-click, with no DLL beside the system's own.
-add_executable(mothership WIN32 window/win32/main.cpp window/win32/win32_runtime.cpp ${WIN_RC})
+add_executable(mothership WIN32 platform/win32/main.cpp platform/win32/win32_runtime.cpp ${WIN_RC})
 set_source_files_properties(${WIN_RC} PROPERTIES OBJECT_DEPENDS ${WIN_MANIFEST})
-target_link_libraries(mothership PRIVATE mothership_game mothership_text gdi32 user32 shell32)
-target_compile_definitions(mothership PRIVATE MOTHERSHIP_VERSION="${PROJECT_VERSION}")
+target_link_libraries(mothership PRIVATE mothership_app mothership_text gdi32 user32 shell32)
 set_target_properties(mothership PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 if(MSVC)
   # The manifest comes from the resource script.
@@ -29,9 +28,9 @@ if(MSVC)
 endif()
 
 # The headless simulator; its snapshots through a PNG writer of its own.
-add_library(mothership_sim STATIC tools/script.cpp tools/png_stored.cpp tools/recording_file.cpp)
-target_link_libraries(mothership_sim PUBLIC mothership_game mothership_text)
-add_executable(mothership-sim tools/sim_main.cpp)
+add_library(mothership_sim STATIC sim/simulator.cpp sim/png_stored.cpp)
+target_link_libraries(mothership_sim PUBLIC mothership_script mothership_text)
+add_executable(mothership-sim sim/main.cpp)
 target_link_libraries(mothership-sim PRIVATE mothership_sim)
 set_target_properties(mothership-sim PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 

@@ -1,8 +1,8 @@
 // The game: one window object holding every variable, and its six handlers.
 #pragma once
 
-#include "window/controls.h"
-#include "window/runtime.h"
+#include "runtime/controls.h"
+#include "runtime/runtime.h"
 
 namespace ms {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "tools/png_writer.h"
-#include "window/art.h"
-#include "window/scale.h"
+#include "sim/png_writer.h"
+#include "runtime/art.h"
+#include "runtime/scale.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -1,0 +1,105 @@
+#include "app/launch.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "app/options.h"
+#include "script/recording.h"
+#include "script/replay.h"
+
+#ifndef MOTHERSHIP_VERSION
+#define MOTHERSHIP_VERSION "dev"
+#endif
+
+namespace ms {
+
+std::optional<std::string> Platform::Environment(const char* name) const {
+  const char* value = std::getenv(name);
+  if (!value || !*value) return std::nullopt;
+  return std::string(value);
+}
+
+Launch::Launch(Platform& platform) : platform_(platform) {}
+
+Launch::~Launch() = default;
+
+std::optional<int> Launch::Start(const std::vector<std::string>& args) {
+  const std::optional<std::string> env_scale = platform_.Environment("MOTHERSHIP_SCALE");
+  const Options options = ParseOptions(args, env_scale ? env_scale->c_str() : nullptr, MOTHERSHIP_VERSION);
+  switch (options.action) {
+    case Options::Action::Help:
+    case Options::Action::Version:
+      platform_.Say(options.message);
+      return options.status;
+    case Options::Action::Error:
+      platform_.Complain(options.message);
+      return options.status;
+    case Options::Action::Run:
+      break;
+  }
+  scale_ = options.scale;
+
+  // Read whole and checked the way the simulator checks it, before anything opens.
+  std::vector<Step> steps;
+  if (!options.replay.empty()) {
+    std::string error;
+    if (!ReadRecording(options.replay, steps, error)) {
+      if (error.rfind("line ", 0) == 0) {
+        platform_.Complain("cannot replay " + options.replay + ", " + error +
+                           "; mothership-sim --help lists what a recording may hold.");
+      } else {
+        platform_.Complain("cannot replay " + options.replay + " (" + error +
+                           "); name a recording made with --record.");
+      }
+      return 2;
+    }
+  }
+
+  LiveRuntime& runtime = platform_.runtime();
+  form_ = std::make_unique<Form1>(runtime);
+  form_->Form_Load();  // before the window is first shown, as the load event does
+  if (!options.replay.empty()) runtime.Replay(std::make_unique<Replay>(std::move(steps)));
+
+  try {
+    text_ = MakeTextRasterizer(runtime.scene());
+  } catch (const FontError& e) {
+    platform_.Complain(e.what());
+    return 1;
+  }
+  if (!options.record.empty()) {
+    recorder_ = std::make_unique<Recorder>([this](const std::string& sentence) { platform_.Complain(sentence); });
+    std::string error;
+    if (!recorder_->Open(options.record, MOTHERSHIP_VERSION, 0, error)) {
+      platform_.Complain("cannot record to " + options.record + " (" + error +
+                         "); name a file in a folder you may write to.");
+      return 1;
+    }
+    runtime.Listen(*recorder_);
+  }
+  if (const auto timing = platform_.Environment("MOTHERSHIP_TIMING")) {
+    timing_file_ = *timing;
+    runtime.Listen(tick_log_);
+  }
+  return std::nullopt;
+}
+
+int Launch::Finish(int status) {
+  platform_.runtime().FlushListeners();
+  if (!timing_file_.empty()) tick_log_.Write(timing_file_);
+  if (status != 0) return status;
+  if (const auto state = platform_.Environment("MOTHERSHIP_STATE")) {
+    if (!WriteState(*state, *form_, platform_.runtime())) {
+      platform_.Complain("cannot write the final state to " + *state + "; name a file you may write to.");
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int Main(Platform& platform, const std::vector<std::string>& args) {
+  Launch launch(platform);
+  if (const auto status = launch.Start(args)) return *status;
+  return launch.Finish(platform.Run(launch.form(), launch.text(), launch.scale()));
+}
+
+}  // namespace ms

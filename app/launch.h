@@ -1,0 +1,71 @@
+// The one launch every platform's main goes through: options, the
+// recording to replay, the form and its load, the text, the recording to
+// write, the window, and the state it ended in. A platform only says how
+// its window runs and where the game's words go.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/Form1.h"
+#include "runtime/live_runtime.h"
+#include "runtime/text.h"
+#include "runtime/tick_log.h"
+#include "script/recorder.h"
+
+namespace ms {
+
+// What a platform fills in.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // The platform's run time; the form is built on it.
+  virtual LiveRuntime& runtime() = 0;
+  // Opens the window at this scale (0: the platform's default) and runs it
+  // until it is closed. Returns 0 then; when no window could be opened, says
+  // so through Complain and returns 1. A page, which cannot block, opens
+  // its canvas and returns at once.
+  virtual int Run(FormEvents& form, TextRasterizer& text, int scale) = 0;
+
+  // --help and --version.
+  virtual void Say(const std::string& text) = 0;
+  // One sentence for the player, with the program's name before it.
+  virtual void Complain(const std::string& sentence) = 0;
+  // An environment variable; none when it is not set or empty.
+  virtual std::optional<std::string> Environment(const char* name) const;
+};
+
+class Launch {
+ public:
+  explicit Launch(Platform& platform);
+  ~Launch();
+
+  // Everything before the window opens. Returns the exit status when the
+  // program should end here (--help, a bad option, a bad recording, no
+  // font, a recording that cannot be created); none when the window should run.
+  std::optional<int> Start(const std::vector<std::string>& args);
+  // Everything after the window closed with this status: the recording's
+  // last lines, the state that MOTHERSHIP_STATE asks for. Returns the exit status.
+  int Finish(int status);
+
+  Form1& form() { return *form_; }
+  TextRasterizer& text() { return *text_; }
+  int scale() const { return scale_; }
+
+ private:
+  Platform& platform_;
+  std::unique_ptr<Form1> form_;
+  std::unique_ptr<TextRasterizer> text_;
+  std::unique_ptr<Recorder> recorder_;
+  TickLog tick_log_;
+  std::string timing_file_;
+  int scale_ = 0;
+};
+
+// Start, the platform's Run, and Finish: a platform's main in one line.
+int Main(Platform& platform, const std::vector<std::string>& args);
+
+}  // namespace ms

@@ -1,0 +1,86 @@
+#include "app/options.h"
+
+#include "runtime/scale.h"
+
+namespace ms {
+
+namespace {
+
+constexpr const char* kUsage = R"(usage: mothership [--scale N] [--record FILE] [--replay FILE]
+
+Fly the landing craft out of the mothership, pick up the stranded person and
+bring them back up under the doorway. Arrows steer, Z thrusts, any key starts.
+
+  --scale N      show every pixel as an N x N block, N from 1 to 8 (default 1,
+                 or the screen's own scale on Windows, or MOTHERSHIP_SCALE
+                 from the environment)
+  --record FILE  write the session to FILE as it is played: a script that
+                 mothership-sim FILE replays tick for tick
+  --replay FILE  play a recording (or any mothership-sim script) back in the
+                 window in real time; the keyboard is ignored until it ends,
+                 then the game is yours
+  --help         show this and exit
+  --version      show the version and exit
+
+MOTHERSHIP_STATE=FILE writes the state the game ended in to FILE, as the
+simulator's `state` line, when the window closes.
+)";
+
+// A scale from 1 to kMaxScale, or 0 when the text is anything else.
+int ParseScale(const std::string& text) {
+  if (text.size() != 1 || text[0] < '1' || text[0] > '0' + kMaxScale) return 0;
+  return text[0] - '0';
+}
+
+Options Fail(std::string sentence) {
+  Options o;
+  o.action = Options::Action::Error;
+  o.message = std::move(sentence);
+  o.status = 2;
+  return o;
+}
+
+Options BadScale(const char* where, const std::string& text) {
+  return Fail(std::string(where) + " must be a whole number from 1 to " + std::to_string(kMaxScale) + ", not '" +
+              text + "'.");
+}
+
+}  // namespace
+
+Options ParseOptions(const std::vector<std::string>& args, const char* env_scale, const char* version) {
+  Options o;
+  if (env_scale && *env_scale) {
+    o.scale = ParseScale(env_scale);
+    if (!o.scale) return BadScale("MOTHERSHIP_SCALE", env_scale);
+  }
+  for (size_t n = 0; n < args.size(); ++n) {
+    const std::string& arg = args[n];
+    if (arg == "--help" || arg == "-h") {
+      o.action = Options::Action::Help;
+      o.message = kUsage;
+      return o;
+    }
+    if (arg == "--version") {
+      o.action = Options::Action::Version;
+      o.message = std::string("mothership ") + version + "\n";
+      return o;
+    }
+    if (arg == "--scale" || arg.rfind("--scale=", 0) == 0) {
+      const std::string value = arg == "--scale" ? (n + 1 < args.size() ? args[++n] : "") : arg.substr(8);
+      o.scale = ParseScale(value);
+      if (!o.scale) return BadScale("--scale", value);
+      continue;
+    }
+    if (arg == "--record" || arg == "--replay" || arg.rfind("--record=", 0) == 0 || arg.rfind("--replay=", 0) == 0) {
+      const std::string option = arg.substr(0, 8);
+      const std::string value = arg.size() == 8 ? (n + 1 < args.size() ? args[++n] : "") : arg.substr(9);
+      if (value.empty()) return Fail(option + " needs a file name, as in " + option + " game.sim.");
+      (option == "--record" ? o.record : o.replay) = value;
+      continue;
+    }
+    return Fail("unknown option '" + arg + "'; see mothership --help.");
+  }
+  return o;
+}
+
+}  // namespace ms

@@ -1,0 +1,48 @@
+// The run time in a real window through SDL2: the window, its events and
+// SDL's message box, over the loop logic every backend shares.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/launch.h"
+#include "runtime/live_runtime.h"
+
+namespace ms {
+
+class SdlRuntime final : public LiveRuntime, public Platform {
+ public:
+  ~SdlRuntime() override;
+
+  LiveRuntime& runtime() override { return *this; }
+  // Opens the window, every pixel of the game a scale x scale block (0: 1),
+  // and runs the event loop until the window is closed or the program is
+  // asked to end.
+  int Run(FormEvents& form, TextRasterizer& text, int scale) override;
+  void Say(const std::string& text) override;
+  void Complain(const std::string& sentence) override;
+
+ protected:
+  void Show(const Frame& frame, const std::vector<Rect>& changed) override;
+  void ShowBox(const std::string& text, const std::string& caption) override;
+
+ private:
+  bool Open();
+  void Dispatch(FormEvents& form, const SDL_Event& e);
+  // Waits up to the given time for an event; true with the event in e.
+  bool WaitEvent(SDL_Event& e, std::int64_t nanoseconds);
+
+  int scale_ = 1;
+  SDL_Window* window_ = nullptr;
+  void* x11_display_ = nullptr;  // set when SDL runs on X11
+  Uint32 box_closed_event_ = 0;
+  unsigned quiet_waits_ = 0;
+  bool quit_ = false;
+  std::vector<SDL_Rect> rects_;
+  std::vector<std::uint32_t> scratch_;
+};
+
+}  // namespace ms

@@ -1,0 +1,296 @@
+#include "platform/win32/win32_runtime.h"
+
+#include <algorithm>
+
+#include "runtime/scale.h"
+#include "runtime/scene.h"
+#include "platform/win32/wide.h"
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
+namespace ms {
+
+namespace {
+
+constexpr const wchar_t* kClass = L"mothership";
+constexpr const wchar_t* kCaption = L"\u307D\u3080\uFF2B";  // ぽむＫ
+// A fixed border with the close button only.
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+constexpr int kIconResource = 1;
+
+int ShiftState() {
+  return (GetKeyState(VK_SHIFT) < 0 ? 1 : 0) | (GetKeyState(VK_CONTROL) < 0 ? 2 : 0) |
+         (GetKeyState(VK_MENU) < 0 ? 4 : 0);
+}
+
+// The primary monitor's scale, as Windows would apply it to a window that is
+// not DPI aware, rounded down: this window is DPI aware, so it sizes itself.
+// The per-monitor figure comes from Windows 8.1 on; before, the system's.
+int DpiScale() {
+  UINT dpi = 0;
+  if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
+    using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    const auto get = reinterpret_cast<GetDpiForMonitorFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(shcore, "GetDpiForMonitor")));
+    UINT x = 0, y = 0;
+    // 0: the effective DPI, the one the display settings' scale gives.
+    if (get && get(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), 0, &x, &y) == S_OK) dpi = x;
+    FreeLibrary(shcore);
+  }
+  if (dpi == 0) {
+    HDC screen = GetDC(nullptr);
+    dpi = screen ? static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX)) : 96;
+    if (screen) ReleaseDC(nullptr, screen);
+  }
+  return std::max(1, static_cast<int>(dpi / 96));
+}
+
+// Started from a console, a program built for the desktop has no standard
+// streams of its own: it writes to its parent's console, when there is one.
+void Tell(const std::string& text, const std::string& shown, DWORD stream, UINT icon) {
+  HANDLE h = GetStdHandle(stream);
+  const bool attached = (!h || h == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS);
+  if (attached) h = GetStdHandle(stream);
+  if (h && h != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  }
+  if (attached) FreeConsole();
+  MessageBoxW(nullptr, Wide(shown).c_str(), L"mothership", MB_OK | icon);
+}
+
+}  // namespace
+
+void Win32Runtime::Say(const std::string& text) { Tell(text, text, STD_OUTPUT_HANDLE, MB_ICONINFORMATION); }
+
+void Win32Runtime::Complain(const std::string& sentence) {
+  Tell("mothership: " + sentence + "\n", sentence, STD_ERROR_HANDLE, MB_ICONERROR);
+}
+
+std::optional<std::string> Win32Runtime::Environment(const char* name) const {
+  const std::wstring wide = Wide(name);
+  const DWORD size = GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
+  if (size <= 1) return std::nullopt;
+  std::wstring value(size, L'\0');
+  const DWORD n = GetEnvironmentVariableW(wide.c_str(), value.data(), size);
+  if (n == 0 || n >= size) return std::nullopt;
+  value.resize(n);
+  return Utf8(value);
+}
+
+Win32Runtime::~Win32Runtime() {
+  if (hwnd_) DestroyWindow(hwnd_);
+  if (timer_) CloseHandle(timer_);
+}
+
+LRESULT CALLBACK Win32Runtime::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* self = static_cast<Win32Runtime*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    self->hwnd_ = hwnd;
+  }
+  auto* self = reinterpret_cast<Win32Runtime*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  return self ? self->Handle(msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT Win32Runtime::Handle(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_KEYDOWN:  // auto-repeats too: the flame and steering rely on them
+      Key(true, wp);
+      return 0;
+    case WM_KEYUP:
+      Key(false, wp);
+      return 0;
+    case WM_SYSKEYDOWN:  // F10 and keys with Alt; the system still sees them, for Alt+F4
+    case WM_SYSKEYUP:
+      Key(msg == WM_SYSKEYDOWN, wp);
+      break;
+    case WM_KILLFOCUS:
+      ReleaseHeldKeys();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // the frame covers the whole client area
+    case WM_PAINT: {
+      // Also while the box is up: its modal loop sends this, and the scene
+      // under the box is painted from the last frame.
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd_, &ps);
+      if (dc) Blit(dc, frame(), Rect{0, 0, frame().width, frame().height});
+      EndPaint(hwnd_, &ps);
+      return 0;
+    }
+    case WM_CLOSE:
+      if (in_box_) {
+        // Ends the box's modal loop too; the rules finish their handler, then the loop ends.
+        quit_ = true;
+        PostQuitMessage(0);
+        return 0;
+      }
+      DestroyWindow(hwnd_);
+      return 0;
+    case WM_DESTROY:
+      quit_ = true;
+      hwnd_ = nullptr;
+      PostQuitMessage(0);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+void Win32Runtime::Key(bool down, WPARAM wp) {
+  // Keys that reach the window while the box is up belong to no handler.
+  if (in_box_ || !form_) return;
+  const int vk = static_cast<int>(wp & 0xFF);
+  held_.set(static_cast<size_t>(vk), down);
+  if (down) {
+    KeyDown(*form_, vk, ShiftState());
+  } else {
+    KeyUp(*form_, vk, ShiftState());
+  }
+}
+
+// A key released while another window has the focus sends this window no
+// key-up; release what is held now, so that nothing sticks.
+void Win32Runtime::ReleaseHeldKeys() {
+  if (in_box_ || !form_) return;
+  for (size_t vk = 0; vk < held_.size(); ++vk) {
+    if (!held_[vk]) continue;
+    held_.reset(vk);
+    KeyUp(*form_, static_cast<int>(vk), ShiftState());
+  }
+}
+
+bool Win32Runtime::Open(std::wstring& error) {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &Win32Runtime::Proc;
+  wc.hInstance = instance;
+  wc.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, 32, 32, 0));
+  wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, 16, 16, 0));
+  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  wc.lpszClassName = kClass;
+  if (!RegisterClassExW(&wc)) {
+    error = L"the window class could not be registered (" + SystemMessage(GetLastError()) + L")";
+    return false;
+  }
+
+  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  if (scale_ == 0) scale_ = DpiScale();
+  // The frame must fit too, roughly: leave room for the caption and border.
+  scale_ = FittingScale(scale_, work.right - work.left, work.bottom - work.top - GetSystemMetrics(SM_CYCAPTION));
+
+  RECT r{0, 0, kClientWidth * scale_, kClientHeight * scale_};
+  AdjustWindowRectEx(&r, kStyle, FALSE, 0);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  const int left = work.left + std::max(0L, (work.right - work.left - width) / 2);
+  const int top = work.top + std::max(0L, (work.bottom - work.top - height) / 2);
+  if (!CreateWindowExW(0, kClass, kCaption, kStyle, left, top, width, height, nullptr, nullptr, instance, this)) {
+    error = L"the window could not be created (" + SystemMessage(GetLastError()) + L")";
+    return false;
+  }
+
+  // A high-resolution timer where the system has one (Windows 10 1803 on),
+  // else the ordinary one.
+  timer_ = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+  if (!timer_) timer_ = CreateWaitableTimerW(nullptr, FALSE, nullptr);
+  if (!timer_) {
+    error = L"no waitable timer could be made (" + SystemMessage(GetLastError()) + L")";
+    return false;
+  }
+  return true;
+}
+
+void Win32Runtime::Blit(HDC dc, const Frame& frame, const Rect& r) {
+  if (r.empty()) return;
+  // The rows of r as a top-down DIB of their own, so that the source's y is 0
+  // whichever way a driver reads a top-down source rectangle.
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = frame.width;
+  info.bmiHeader.biHeight = -r.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  const std::uint32_t* rows = frame.px.data() + static_cast<size_t>(r.top) * static_cast<size_t>(frame.width);
+  SetStretchBltMode(dc, COLORONCOLOR);
+  StretchDIBits(dc, r.left * scale_, r.top * scale_, r.width * scale_, r.height * scale_, r.left, 0, r.width,
+                r.height, rows, &info, DIB_RGB_COLORS, SRCCOPY);
+}
+
+void Win32Runtime::Show(const Frame& frame, const std::vector<Rect>& changed) {
+  if (!hwnd_) return;
+  HDC dc = GetDC(hwnd_);
+  if (!dc) return;
+  for (const Rect& r : changed) Blit(dc, frame, r);
+  ReleaseDC(hwnd_, dc);
+}
+
+void Win32Runtime::ShowBox(const std::string& text, const std::string& caption) {
+  if (quit_ || !hwnd_) return;
+  // The system's box runs its own message loop until it is dismissed. Our
+  // window keeps getting WM_PAINT meanwhile and paints the last frame; no
+  // tick runs, since the rules are inside their handler and the timer is
+  // waited on only by our loop.
+  in_box_ = true;
+  MessageBoxW(hwnd_, Wide(text).c_str(), Wide(caption).c_str(), MB_OK);
+  in_box_ = false;
+  // Keys pressed while the box was up were meant for the box, not the game.
+  MSG m;
+  while (PeekMessageW(&m, hwnd_, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+  }
+  held_.reset();
+}
+
+void Win32Runtime::Wait() {
+  const auto wait = UntilNextTick();
+  if (wait && *wait <= 0) return;
+  DWORD handles = 0;
+  if (wait) {
+    LARGE_INTEGER due;
+    due.QuadPart = -((*wait + 99) / 100);  // relative, in 100 ns units
+    if (SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE)) handles = 1;
+  }
+  MsgWaitForMultipleObjectsEx(handles, handles ? &timer_ : nullptr, handles || !wait ? INFINITE : 1, QS_ALLINPUT,
+                              MWMO_INPUTAVAILABLE);
+}
+
+int Win32Runtime::Run(FormEvents& form, TextRasterizer& text, int scale) {
+  scale_ = scale;
+  std::wstring error;
+  if (!Open(error)) {
+    Complain("no window could be opened (" + Utf8(error) + "); start it from the Windows desktop.");
+    return 1;
+  }
+  form_ = &form;
+  SetText(text);
+  PresentIfDirty();  // composes the first frame; WM_PAINT shows it
+  ShowWindow(hwnd_, SW_SHOWNORMAL);
+  UpdateWindow(hwnd_);
+
+  while (!quit_) {
+    MSG m;
+    while (!quit_ && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (m.message == WM_QUIT) {
+        quit_ = true;
+        break;
+      }
+      DispatchMessageW(&m);
+    }
+    if (quit_) break;
+    RunDueTick(form);
+    if (quit_) break;
+    PresentIfDirty();
+    Wait();
+  }
+  form_ = nullptr;
+  return 0;
+}
+
+}  // namespace ms

@@ -1,0 +1,53 @@
+// The run time in a native Windows window: the window, its messages, GDI
+// drawing and the system's message box, over the loop logic every backend
+// shares.
+#pragma once
+
+#include "platform/win32/windows_api.h"
+
+#include <bitset>
+#include <string>
+#include <vector>
+
+#include "app/launch.h"
+#include "runtime/live_runtime.h"
+
+namespace ms {
+
+class Win32Runtime final : public LiveRuntime, public Platform {
+ public:
+  ~Win32Runtime() override;
+
+  LiveRuntime& runtime() override { return *this; }
+  // Opens the window and runs the message loop until the window is closed.
+  // Scale 0: the monitor's DPI / 96, rounded down, at least 1.
+  int Run(FormEvents& form, TextRasterizer& text, int scale) override;
+  // In a box titled "mothership", and on the console too when there is one.
+  void Say(const std::string& text) override;
+  void Complain(const std::string& sentence) override;
+  std::optional<std::string> Environment(const char* name) const override;
+
+ protected:
+  void Show(const Frame& frame, const std::vector<Rect>& changed) override;
+  void ShowBox(const std::string& text, const std::string& caption) override;
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+  bool Open(std::wstring& error);
+  void Key(bool down, WPARAM vk);
+  void ReleaseHeldKeys();
+  void Blit(HDC dc, const Frame& frame, const Rect& r);
+  // Waits until the next tick falls due or a message arrives.
+  void Wait();
+
+  int scale_ = 0;
+  HWND hwnd_ = nullptr;
+  HANDLE timer_ = nullptr;
+  FormEvents* form_ = nullptr;
+  bool in_box_ = false;
+  bool quit_ = false;
+  std::bitset<256> held_;
+};
+
+}  // namespace ms

@@ -1,0 +1,116 @@
+// The run time of a real window on any platform: real time, the frame the
+// compositor keeps, and the pacing that every backend's event loop shares.
+// A backend adds its window, its event translation, how a frame reaches the
+// screen and its message box. Recording and the timing log listen beside
+// the loop; a replay drives it on virtual time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/clock.h"
+#include "runtime/compositor.h"
+#include "runtime/listener.h"
+#include "runtime/scene_runtime.h"
+
+namespace ms {
+
+// Plays the game instead of the player for a while, on the run time's
+// virtual time: a replay. The window shows each of its periods in real time.
+class Autopilot {
+ public:
+  virtual ~Autopilot() = default;
+  // Runs what takes no time (seeds, draws, keys) up to the next period;
+  // true when there was any.
+  virtual bool RunInstant(FormEvents& form, SceneRuntime& rt) = 0;
+  // When that period falls due on rt's virtual time; none once it has ended.
+  virtual std::optional<std::int64_t> NextPeriod(const SceneRuntime& rt) const = 0;
+  // Runs that period.
+  virtual void RunPeriod(FormEvents& form, SceneRuntime& rt) = 0;
+};
+
+class LiveRuntime : public SceneRuntime {
+ public:
+  LiveRuntime();
+  ~LiveRuntime() override;
+
+  void Randomize() override;
+  double Rnd() override;
+  // Shows the scene as the rules left it (the explosion), then the platform's box.
+  void MsgBox(const std::string& text, const std::string& caption) final;
+  void Key(FormEvents& form, bool down, int code, int shift) override;
+  void Deliver(FormEvents& form, TimerId t) override;
+
+  // The backend hands every key event here, auto-repeats included, as
+  // Windows virtual-key codes; while an autopilot plays, the keyboard is ignored.
+  void KeyDown(FormEvents& form, int code, int shift);
+  void KeyUp(FormEvents& form, int code, int shift);
+
+  // Hears everything from now on; the listener must outlive the loop.
+  void Listen(Listener& listener);
+  // Tells every listener to write out what it holds.
+  void FlushListeners();
+  // Plays the autopilot in real time, from the simulator's first seed, before
+  // the player takes over.
+  void Replay(std::unique_ptr<Autopilot> autopilot);
+  bool replaying() const { return autopilot_ != nullptr; }
+
+  // The loop's side. Text must be given before the first Present.
+  void SetText(TextRasterizer& text);
+  // Nanoseconds until the next tick (or replayed period, or listener's
+  // flush) falls due (0 or less: due now); none when nothing will.
+  std::optional<std::int64_t> UntilNextTick() const;
+  // Runs the tick that is due, if one is: the handler sees Now() at its due
+  // time, and ticks that fall due while it runs (the box included) are
+  // dropped. During a replay, runs its next period instead.
+  bool RunDueTick(FormEvents& form);
+  // Shows the frame when the scene changed or the window was uncovered.
+  void PresentIfDirty();
+  // The window was uncovered: the next present redraws all of it.
+  void Invalidate() {
+    uncovered_ = true;
+    dirty_ = true;
+  }
+  // Puts the whole of the last frame back on the screen, as drawn (while the box is up).
+  void Repaint();
+
+ protected:
+  std::int64_t Now() const override;
+  // The real time and a fresh seed; tests put their own in.
+  virtual std::int64_t Clock() const { return ClockNow(); }
+  virtual std::uint64_t FreshSeed() const { return ClockSeed(); }
+
+  // Puts these rectangles of the frame on the screen.
+  virtual void Show(const Frame& frame, const std::vector<Rect>& changed) = 0;
+  // The platform's modal box: returns when the player has dismissed it, or
+  // when the program is closing.
+  virtual void ShowBox(const std::string& text, const std::string& caption) = 0;
+
+  const Frame& frame() const { return frame_; }
+
+ private:
+  void Present();
+  bool RunLiveTick(FormEvents& form);
+  bool RunReplay(FormEvents& form);
+  void EndReplay();
+  void After();
+  bool AnyTimerRuns() const { return timers_.Next().has_value(); }
+
+  std::unique_ptr<Compositor> compositor_;
+  Frame frame_;
+  bool uncovered_ = true;
+  bool in_tick_ = false;
+  bool first_frame_shown_ = false;
+  std::int64_t tick_due_ = 0;
+  std::vector<Listener*> listeners_;
+
+  // A replay runs on virtual time from 0, as the simulator counts it, shown
+  // at origin_ + that time on the real clock.
+  std::unique_ptr<Autopilot> autopilot_;
+  std::int64_t origin_ = 0;
+};
+
+}  // namespace ms

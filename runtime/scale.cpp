@@ -1,0 +1,47 @@
+#include "runtime/scale.h"
+
+#include <algorithm>
+
+namespace ms {
+
+namespace {
+
+Rect Intersect(Rect a, Rect b) {
+  const int left = std::max(a.left, b.left), top = std::max(a.top, b.top);
+  const int right = std::min(a.left + a.width, b.left + b.width);
+  const int bottom = std::min(a.top + a.height, b.top + b.height);
+  return Rect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+}  // namespace
+
+Rect EnlargeOnto(const Picture& src, Rect r, int n, const PixelTarget& dst) {
+  if (n < 1 || !dst.px) return Rect{};
+  r = Intersect(r, Rect{0, 0, src.width, src.height});
+  const Rect out = Intersect(Rect{r.left * n, r.top * n, r.width * n, r.height * n},
+                             Rect{0, 0, dst.width, dst.height});
+  if (out.empty()) return Rect{};
+  for (int y = out.top; y < out.top + out.height; ++y) {
+    std::uint32_t* row = dst.px + static_cast<long>(y) * dst.stride;
+    // A row repeats the one above it inside a block.
+    if (y > out.top && y % n != 0) {
+      std::copy_n(row - dst.stride + out.left, out.width, row + out.left);
+      continue;
+    }
+    const std::uint32_t* in = &src.px[static_cast<size_t>((y / n) * src.width)];
+    for (int x = out.left; x < out.left + out.width;) {
+      const int block_end = std::min((x / n + 1) * n, out.left + out.width);
+      std::fill(row + x, row + block_end, in[x / n]);
+      x = block_end;
+    }
+  }
+  return out;
+}
+
+int FittingScale(int wanted, int area_width, int area_height) {
+  int n = wanted;
+  while (n > 1 && (kClientWidth * n > area_width || kClientHeight * n > area_height)) --n;
+  return n;
+}
+
+}  // namespace ms

@@ -1,0 +1,30 @@
+// Whole-number enlargement of the composed frame: every pixel becomes an
+// n x n block, so the picture stays sharp at any size.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/art.h"
+#include "runtime/compositor.h"
+
+namespace ms {
+
+constexpr int kMaxScale = 8;
+
+// Pixels the frame is shown on, such as a window's surface: 0xRRGGBB,
+// `stride` pixels from the start of one row to the next.
+struct PixelTarget {
+  std::uint32_t* px = nullptr;
+  int width = 0, height = 0, stride = 0;
+};
+
+// Writes rectangle r of src, enlarged n times, where it belongs on dst: the
+// pixel of src (x, y) becomes the block at (x * n, y * n). Whatever falls
+// outside src or dst is left out, so a window smaller than the frame shows
+// its top-left part. Returns the rectangle of dst written, empty if none.
+Rect EnlargeOnto(const Picture& src, Rect r, int n, const PixelTarget& dst);
+
+// The largest scale, from 1 to `wanted`, at which the frame fits an area this big; 1 if none does.
+int FittingScale(int wanted, int area_width, int area_height);
+
+}  // namespace ms

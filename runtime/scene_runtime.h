@@ -1,0 +1,79 @@
+// The part of the run time that every backend shares: the scene state, the
+// timers, the random generator with its queue of given draws, and the two
+// ways a handler is reached. A backend adds its clock, its message box and
+// how it reseeds.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <random>
+
+#include "runtime/runtime.h"
+#include "runtime/scene.h"
+#include "runtime/timers.h"
+
+namespace ms {
+
+// Uniform reals in [0, 1) from a 64-bit Mersenne Twister.
+class Generator {
+ public:
+  void Seed(std::uint64_t seed) { engine_.seed(seed); }
+  double Draw() { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }
+
+ private:
+  std::mt19937_64 engine_{0};
+};
+
+class SceneRuntime : public Runtime {
+ public:
+  explicit SceneRuntime(std::int64_t timer_period) : timers_(timer_period) {}
+
+  void Move(Control c, double left, double top) override;
+  void SetVisible(Control c, bool visible) override;
+  void SetBackColor(Control c, Rgb color) override;
+  void Print(const TextRun& run) override;
+  void SetInterval(TimerId t, int interval) override;
+  int Interval(TimerId t) const override { return timers_.Interval(t); }
+  // The queued draws first, in order, then the generator.
+  double Rnd() override;
+
+  void Seed(std::uint64_t seed) { generator_.Seed(seed); }
+  // The next draws return this, before the generator resumes: how a
+  // script or a replay hands the rules their random numbers.
+  void QueueDraw(double r) { queued_.push_back(r); }
+
+  // Every key and every tick reaches the form through these two; a window's
+  // run time overrides them to tell its listeners.
+  virtual void Key(FormEvents& form, bool down, int code, int shift);
+  virtual void Deliver(FormEvents& form, TimerId t) { FireTimer(form, t); }
+
+  // Virtual time, for the simulator and for a replay. One period: every
+  // timer running when it begins fires once, in the order they were
+  // started, unless an earlier handler stops it.
+  void Tick(FormEvents& form);
+  // One tick of t alone, on its own schedule, as the window runs timers
+  // that were started at different moments: time moves on to when t falls
+  // due, if it has not yet come. t must be running.
+  void TickOf(FormEvents& form, TimerId t);
+
+  std::int64_t virtual_now() const { return virtual_now_; }
+  const Scene& scene() const { return scene_; }
+  const TimerBank& timers() const { return timers_; }
+
+  // Set by every change of the scene; the window redraws only then.
+  bool dirty() const { return dirty_; }
+  void clear_dirty() { dirty_ = false; }
+
+ protected:
+  // The time at which a timer started now counts its first period.
+  virtual std::int64_t Now() const = 0;
+
+  Scene scene_;
+  TimerBank timers_;
+  Generator generator_;
+  std::deque<double> queued_;
+  std::int64_t virtual_now_ = 0;
+  bool dirty_ = true;
+};
+
+}  // namespace ms

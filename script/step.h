@@ -1,0 +1,49 @@
+// The step language: one command a line, as the simulator reads it and a
+// recording is written. Reading a line and applying a step are here, once,
+// for the simulator and every replay alike.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "runtime/scene_runtime.h"
+
+namespace ms {
+
+// The most periods one `tick` line may ask for.
+constexpr std::uint64_t kMaxTicksPerLine = 1'000'000'000;
+
+// What is wrong with a line, as one sentence without its line number.
+struct BadLine : std::invalid_argument {
+  using std::invalid_argument::invalid_argument;
+};
+
+struct Step {
+  enum class Kind { seed, rand, down, up, tick, timer, state, shot };
+  Kind kind = Kind::tick;
+  std::uint64_t n = 0;        // the seed, the key code, the periods, or the timer (1 to 3)
+  std::vector<double> draws;  // rand
+  std::string file;           // shot
+
+  // Whether the game sees it: everything but state and shot, which only
+  // the simulator answers.
+  bool played() const { return kind != Kind::state && kind != Kind::shot; }
+};
+
+// One line of a script: nothing for a blank line or a comment. Throws BadLine.
+std::optional<Step> ParseStep(const std::string& line);
+
+// Applies a step the game sees to the form and its run time, as the
+// simulator does: `tick N` runs N periods of virtual time. Throws BadLine
+// for a `timer` that is not running.
+void Apply(const Step& step, FormEvents& form, SceneRuntime& rt);
+
+// Input as a message shows it: in single quotes, at most 80 characters and
+// then "…", with control bytes, DEL and bytes that are not UTF-8 as \xNN and
+// a backslash doubled, so the text cannot be cut short or steer a terminal.
+std::string Quoted(const std::string& input);
+
+}  // namespace ms

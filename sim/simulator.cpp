@@ -1,0 +1,90 @@
+#include "sim/simulator.h"
+
+#include <istream>
+#include <ostream>
+#include <stdexcept>
+
+#include "runtime/compositor.h"
+#include "runtime/text.h"
+#include "script/line_reader.h"
+#include "script/state.h"
+#include "sim/png_writer.h"
+
+namespace ms {
+
+namespace {
+
+// A file the script names cannot be written: an I/O error, not a bad line.
+struct WriteFailed : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace
+
+Simulator::Simulator(std::ostream& out) : out_(out), form_(runtime_) {
+  runtime_.Seed(0);
+  runtime_.OnMessageBox([this](const std::string& caption, const std::string& text) {
+    // Shown, then dismissed at once with OK.
+    out_ << "{\"msgbox\":{\"caption\":" << JsonString(caption) << ",\"text\":" << JsonString(text) << "}}\n";
+    out_.flush();
+  });
+  form_.Form_Load();
+  scene_at_load_ = runtime_.scene();
+}
+
+Simulator::~Simulator() = default;
+
+void Simulator::Shot(const std::string& file) {
+  if (!text_) {
+    try {
+      text_ = MakeTextRasterizer(scene_at_load_);
+    } catch (const FontError& e) {
+      throw BadLine(std::string("shot: cannot draw text: ") + e.what());
+    }
+  }
+  Frame frame;
+  Compositor(*text_).Compose(runtime_.scene(), frame);
+  std::string error;
+  if (!WritePng(file, frame, error)) throw WriteFailed("shot: cannot write " + Quoted(file) + ": " + error);
+}
+
+void Simulator::Execute(const Step& step) {
+  switch (step.kind) {
+    case Step::Kind::state:
+      out_ << StateJson(form_, runtime_) << '\n';
+      return;
+    case Step::Kind::shot:
+      if (write_shots_) Shot(step.file);
+      return;
+    case Step::Kind::tick:
+      if (step.n > tick_budget_) throw BadLine("tick: over the budget of periods for this run");
+      tick_budget_ -= step.n;
+      break;
+    default:
+      break;
+  }
+  Apply(step, form_, runtime_);
+}
+
+int Simulator::Run(std::istream& script, std::ostream& err) {
+  LineReader lines(script);
+  std::string line;
+  for (;;) {
+    try {
+      if (!lines.Next(line)) break;
+      if (const auto step = ParseStep(line)) Execute(*step);
+    } catch (const BadLine& e) {
+      if (!out_.flush()) return kLostOutput;
+      err << "line " << lines.number() << ": " << e.what() << '\n';
+      return kBadLine;
+    } catch (const WriteFailed& e) {
+      if (!out_.flush()) return kLostOutput;
+      err << "line " << lines.number() << ": " << e.what() << '\n';
+      return kWriteFailed;
+    }
+    if (!out_) return kLostOutput;
+  }
+  return out_.flush() ? kDone : kLostOutput;
+}
+
+}  // namespace ms

@@ -1,0 +1,155 @@
+// The one launch every platform's main goes through, on a platform whose
+// window is a loop on the test's clock: options, what the game says and
+// its status, a recording replayed to the simulator's state and recorded again.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/launch.h"
+#include "sim/simulator.h"
+
+namespace ms {
+namespace {
+
+class TestPlatform final : public LiveRuntime, public Platform {
+ public:
+  std::int64_t now = 7'000'000'000;
+  std::map<std::string, std::string> env;
+  std::string said, complaints;
+  std::vector<std::string> boxes;
+  int ran_at_scale = -1;
+  std::int64_t play_on = 0;  // how long the player goes on after a replay
+
+  LiveRuntime& runtime() override { return *this; }
+  // The loop every backend runs: wait for what falls due, run it.
+  int Run(FormEvents& form, TextRasterizer& text, int scale) override {
+    ran_at_scale = scale;
+    SetText(text);
+    PresentIfDirty();
+    while (replaying()) {
+      const auto wait = UntilNextTick();
+      if (!wait) break;
+      now += std::max<std::int64_t>(*wait, 0);
+      RunDueTick(form);
+      PresentIfDirty();
+    }
+    const std::int64_t end = now + play_on;
+    if (play_on > 0) KeyDown(form, 39, 0);
+    for (auto wait = UntilNextTick(); wait && now + *wait <= end; wait = UntilNextTick()) {
+      now += std::max<std::int64_t>(*wait, 0);
+      RunDueTick(form);
+    }
+    return 0;
+  }
+  void Say(const std::string& text) override { said += text; }
+  void Complain(const std::string& sentence) override { complaints += sentence + "\n"; }
+  std::optional<std::string> Environment(const char* name) const override {
+    const auto it = env.find(name);
+    if (it == env.end()) return std::nullopt;
+    return it->second;
+  }
+
+ protected:
+  std::int64_t Clock() const override { return now; }
+  std::uint64_t FreshSeed() const override { return 5; }
+  void Show(const Frame&, const std::vector<Rect>&) override {}
+  void ShowBox(const std::string& text, const std::string& caption) override {
+    boxes.push_back(caption + "|" + text);
+    now += 1'500'000'000;
+  }
+};
+
+std::string Temp(const std::string& name) { return testing::TempDir() + "/mothership-launch-" + name; }
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Write(const std::string& name, const std::string& text) {
+  const std::string path = Temp(name);
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+// The simulator's output for a script, with one `state` at its end.
+std::string SimulatedState(const std::string& script) {
+  std::ostringstream out, err;
+  std::istringstream in(script + "\nstate\n");
+  Simulator sim(out);
+  EXPECT_EQ(sim.Run(in, err), 0) << err.str();
+  const std::string trace = out.str();
+  return trace.substr(trace.rfind('\n', trace.size() - 2) + 1);
+}
+
+TEST(Launch, OptionsAndBadInputEndWithOneSentenceAndTheirStatus) {
+  const std::string bad = Write("bad.sim", "down 32\ntick 5\ntimer 3\n");
+  const struct {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    int status;
+    std::string said, complaint;
+  } cases[] = {
+      {{"--version"}, {}, 0, "mothership 1.0.0\n", ""},
+      {{"--scale", "9"}, {}, 2, "", "--scale must be a whole number from 1 to 8, not '9'.\n"},
+      {{}, {{"MOTHERSHIP_SCALE", "0"}}, 2, "", "MOTHERSHIP_SCALE must be a whole number from 1 to 8, not '0'.\n"},
+      {{"--fly"}, {}, 2, "", "unknown option '--fly'; see mothership --help.\n"},
+      {{"--replay", bad}, {}, 2, "",
+       "cannot replay " + bad + ", line 3: timer: Timer3 is not running; mothership-sim --help lists what a "
+       "recording may hold.\n"},
+      {{"--replay", Temp("missing.sim")}, {}, 2, "",
+       "cannot replay " + Temp("missing.sim") + " (No such file or directory); name a recording made with --record.\n"},
+      {{"--record", Temp("no-such-folder/game.sim")}, {}, 1, "",
+       "cannot record to " + Temp("no-such-folder/game.sim") +
+           " (No such file or directory); name a file in a folder you may write to.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "env" : c.args[0]);
+    TestPlatform p;
+    p.env = c.env;
+    EXPECT_EQ(Main(p, c.args), c.status);
+    EXPECT_EQ(p.said, c.said);
+    EXPECT_EQ(p.complaints, c.complaint);
+    EXPECT_EQ(p.ran_at_scale, -1) << "the window opened";
+  }
+  TestPlatform help;
+  EXPECT_EQ(Main(help, {"--help"}), 0);
+  EXPECT_EQ(help.said.rfind("usage: mothership [--scale N]", 0), 0u) << help.said;
+}
+
+// One recording with a game over in it: replayed through the launch, the
+// window ends in the simulator's final state, writes it where
+// MOTHERSHIP_STATE says, and records the replayed game and what follows.
+TEST(Launch, ReplayEndsInTheSimulatorsStateAndRecordsWhatFollows) {
+  const std::string recording = Slurp(std::string(GOLDEN_DIR) + "/gameover.sim");
+  const std::string replay = Write("gameover.sim", recording);
+  const std::string state = Temp("state.json");
+  const std::string again = Temp("again.sim");
+  std::remove(state.c_str());
+
+  TestPlatform p;
+  p.env["MOTHERSHIP_STATE"] = state;
+  p.env["MOTHERSHIP_SCALE"] = "3";
+  ASSERT_EQ(Main(p, {"--replay", replay, "--record", again}), 0) << p.complaints;
+  EXPECT_EQ(p.ran_at_scale, 3);
+  EXPECT_EQ(p.boxes, std::vector<std::string>{"GAME OVER|SCORE 0"});
+  EXPECT_EQ(Slurp(state), SimulatedState(recording));
+  EXPECT_EQ(SimulatedState(Slurp(again)), Slurp(state));
+
+  // The player carries on after the replay: the new recording holds that too.
+  TestPlatform on;
+  on.env["MOTHERSHIP_STATE"] = state;
+  on.play_on = 40 * kTickNanoseconds;
+  ASSERT_EQ(Main(on, {"--replay", replay, "--record", again}), 0) << on.complaints;
+  EXPECT_NE(Slurp(state), SimulatedState(recording));
+  EXPECT_EQ(SimulatedState(Slurp(again)), Slurp(state));
+}
+
+}  // namespace
+}  // namespace ms

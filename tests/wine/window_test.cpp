@@ -1,0 +1,331 @@
+// The cross-built Windows game under wine, on the X server named by DISPLAY
+// (tests/with-x starts one with a window manager): what a player and the
+// desktop see of it. Usage: wine_window_test PATH/TO/mothership.exe
+// The wine prefix and its settings come from the environment (./test).
+#include "tests/x11/x_harness.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "game/Form1.h"
+#include "runtime/clock.h"
+#include "runtime/compositor.h"
+#include "runtime/headless.h"
+#include "runtime/text.h"
+
+namespace {
+
+using namespace harness;
+
+std::string g_exe;
+
+// The game under wine.
+struct Game : Process {
+  Game(const std::vector<std::string>& env_changes, std::vector<std::string> args)
+      : Process(With(std::move(args)), env_changes) {}
+  static std::vector<std::string> With(std::vector<std::string> args) {
+    args.insert(args.begin(), {"wine", g_exe});
+    return args;
+  }
+};
+
+// Draws no text: the frame's pixels that are not text.
+class NoText final : public ms::TextRasterizer {
+ public:
+  const ms::GlyphMask& Render(ms::Surface, double, const std::string&) override { return empty_; }
+
+ private:
+  ms::GlyphMask empty_;
+};
+
+// The title card as the Linux simulator composes it, and the rows its texts may cover.
+struct TitleCard {
+  ms::Frame with_text, without_text;
+  std::vector<bool> text_row = std::vector<bool>(ms::kClientHeight, false);
+
+  TitleCard() {
+    ms::HeadlessRuntime rt;
+    ms::Form1 form(rt);
+    form.Form_Load();
+    auto text = ms::MakeTextRasterizer(rt.scene());
+    ms::Compositor(*text).Compose(rt.scene(), with_text);
+    NoText none;
+    ms::Compositor(none).Compose(rt.scene(), without_text);
+    // A band from a little above each text to well below it: fonts differ in
+    // their line height and where they put the glyphs in it.
+    for (const ms::TextRun& run : rt.scene().panel_texts) {
+      const int top = ms::kPanelBorder + static_cast<int>(run.y) - 2;
+      const int bottom = top + static_cast<int>(run.points * 96 / 72 * 1.6) + 4;
+      for (int y = std::max(0, top); y < std::min(bottom, ms::kClientHeight); ++y) text_row[static_cast<size_t>(y)] = true;
+    }
+  }
+};
+
+// The bomb picture somewhere in the image, at least half of it inside: the
+// craft may be hit at the window's edge, one step beyond its clamp.
+bool ShowsTheBomb(const Image& img) {
+  int left = 0, top = 0;
+  return FindPicture(img, ms::PictureOf(ms::Control::bomb), 0.5, left, top);
+}
+
+// The mean tick period in a MOTHERSHIP_TIMING log: the slope of when the
+// ticks fired against when they were due, times the period, so that one late
+// tick at either end of a game weighs no more than any other. Each game is a
+// chain of due times a whole number of periods apart, with its own offset.
+double MeanPeriod(const std::string& file, int& ticks) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::vector<std::pair<double, double>>> chains;
+  std::string word;
+  long long due = 0, fired = 0, last_due = 0;
+  ticks = 0;
+  while (in >> word) {
+    if (word == "tick" && in >> due >> fired) {
+      if (chains.empty() || (due - last_due) % ms::kTickNanoseconds != 0) chains.emplace_back();
+      chains.back().emplace_back(static_cast<double>(due), static_cast<double>(fired));
+      last_due = due;
+      ++ticks;
+    } else if (word == "first_frame") {
+      in >> due;
+    }
+  }
+  double sxy = 0, sxx = 0;
+  for (const auto& chain : chains) {
+    double md = 0, mf = 0;
+    for (const auto& [d, f] : chain) {
+      md += d;
+      mf += f;
+    }
+    md /= static_cast<double>(chain.size());
+    mf /= static_cast<double>(chain.size());
+    for (const auto& [d, f] : chain) {
+      sxy += (d - md) * (f - mf);
+      sxx += (d - md) * (d - md);
+    }
+  }
+  return sxx > 0 ? sxy / sxx * static_cast<double>(ms::kTickNanoseconds) : 0;
+}
+
+constexpr const char* kCaption = "ぽむＫ";
+constexpr auto kStart = 30000ms;  // wine's first start in a fresh prefix takes a while
+
+TEST(WineWindow, CaptionFrameIconCardPlayBoxAndExitWithTicksOnTime) {
+  X x;
+  ASSERT_NE(x.d(), nullptr) << "no X server";
+  const std::string timing = "/tmp/mothership-wine-timing-" + std::to_string(getpid()) + ".log";
+  Game game({"MOTHERSHIP_TIMING=" + timing}, {});
+  const Window w = x.FindTitled(kCaption, kStart);
+  ASSERT_NE(w, 0u) << game.Stderr();
+
+  // Name, size, a fixed frame with move and close only, and the icon made from the art.
+  EXPECT_EQ(x.Text(w, "_NET_WM_NAME"), kCaption);
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(x.d(), w, &a));
+  EXPECT_EQ(a.width, 325);
+  EXPECT_EQ(a.height, 358);
+  XSizeHints hints;
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(x.d(), w, &hints, &supplied));
+  EXPECT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
+  EXPECT_EQ(hints.min_width, 325);
+  EXPECT_EQ(hints.max_width, 325);
+  EXPECT_EQ(hints.min_height, 358);
+  EXPECT_EQ(hints.max_height, 358);
+  EXPECT_EQ(x.Cardinals(w, "_MOTIF_WM_HINTS", 5), (std::vector<unsigned long>{3, 4 | 32, 2 | 8 | 16, 0, 0}));
+  const auto icons = x.Cardinals(w, "_NET_WM_ICON", 1 << 16);
+  bool big = false, small = false;
+  for (size_t at = 0; at + 2 <= icons.size();) {
+    const size_t iw = icons[at], ih = icons[at + 1];
+    if (iw == 16 && ih == 16) small = true;
+    if (iw == 32 && ih == 32 && at + 2 + 32 * 32 <= icons.size()) {
+      big = true;
+      const ms::Picture& art = ms::IconPicture();
+      int wrong = 0;
+      for (int k = 0; k < 32 * 32; ++k) wrong += (icons[at + 2 + static_cast<size_t>(k)] & 0xffffffff) != (0xff000000u | art.px[static_cast<size_t>(k)]);
+      EXPECT_EQ(wrong, 0) << "the 32 x 32 icon differs from art/icon.txt";
+    }
+    at += 2 + iw * ih;
+  }
+  EXPECT_TRUE(big);
+  EXPECT_TRUE(small);
+
+  // The title card: where there is no text exactly the simulator's frame,
+  // and in each text's band about as much text as the simulator draws.
+  const TitleCard card;
+  Image shown;
+  ASSERT_TRUE(Eventually([&] {
+    shown = x.Snapshot(w);
+    return shown.width == ms::kClientWidth && shown.height == ms::kClientHeight && shown.at(0, 0) == card.without_text.at(0, 0) &&
+           std::count(shown.px.begin(), shown.px.end(), 0xff00ffu) > 200;  // the magenta title
+  }));
+  int wrong = 0, first_wrong_y = -1;
+  long long text_here = 0, text_there = 0;
+  for (int y = 0; y < ms::kClientHeight; ++y) {
+    for (int xx = 0; xx < ms::kClientWidth; ++xx) {
+      const std::uint32_t bare = card.without_text.at(xx, y);
+      if (card.text_row[static_cast<size_t>(y)]) {
+        text_here += shown.at(xx, y) != bare;
+        text_there += card.with_text.at(xx, y) != bare;
+      } else if (shown.at(xx, y) != card.with_text.at(xx, y)) {
+        if (wrong++ == 0) first_wrong_y = y;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "outside the texts, first at row " << first_wrong_y;
+  EXPECT_GT(text_here, text_there / 2);
+  EXPECT_LT(text_here, text_there * 2);
+
+  // Any key starts the descent: the ground strip.
+  ASSERT_EQ(Xdotool("windowfocus --sync " + std::to_string(w) + " key shift"), 0);
+  EXPECT_TRUE(Eventually([&] { return x.Count(w, 0, 340, 325, 18, 0x404000) == 325 * 18; }));
+
+  // Holding the right arrow lands the craft at the right wall, where the
+  // enemies in the ground row reach it.
+  Xdotool("windowfocus --sync " + std::to_string(w) + " keydown Right");
+  const Window box = x.FindTitled("GAME OVER", 20000ms);
+  Xdotool("keyup Right");
+  ASSERT_NE(box, 0u) << "no game over within 20 s";
+  // Moved off the window, the box uncovers the scene, which the window
+  // repaints from its frame during the box's own loop: the explosion where
+  // the craft was hit, and nothing moving, since no tick runs behind the box.
+  Xdotool("windowmove " + std::to_string(box) + " 0 0");
+  // Moving the box sends paints that arrive a moment later: wait for a
+  // scene that holds still (in play the enemies move every tick).
+  EXPECT_TRUE(Eventually(
+      [&] {
+        const Image first = x.Snapshot(w);
+        std::this_thread::sleep_for(300ms);
+        const Image second = x.Snapshot(w);
+        return first.px == second.px && ShowsTheBomb(second);
+      },
+      8000ms))
+      << "no still scene with the explosion behind the box";
+
+  // Return dismisses the box: the title card again.
+  Xdotool("windowfocus --sync " + std::to_string(box) + " key Return");
+  EXPECT_TRUE(Eventually([&] { return x.Count(w, 50, 30, 200, 90, 0xff00ff) > 200; }));
+
+  // A second game, a few seconds long for the tick figures; closing the
+  // window in play ends the program cleanly.
+  ASSERT_EQ(Xdotool("windowfocus --sync " + std::to_string(w) + " key space"), 0);
+  std::this_thread::sleep_for(4000ms);
+  x.Close(w);
+  EXPECT_EQ(game.Wait(10000ms), 0) << game.Stderr();
+
+  int ticks = 0;
+  const double period = MeanPeriod(timing, ticks);
+  std::printf("wine: %d ticks, mean period %.4f ms\n", ticks, period / 1e6);
+  EXPECT_GT(ticks, 150);
+  EXPECT_NEAR(period, static_cast<double>(ms::kTickNanoseconds), ms::kTickNanoseconds * 0.005);
+  std::remove(timing.c_str());
+}
+
+TEST(WineWindow, ScaleEnlargesTheWindowAndEveryPixel) {
+  const struct {
+    std::vector<std::string> env, args;
+  } cases[] = {{{}, {"--scale", "2"}}, {{"MOTHERSHIP_SCALE=2"}, {}}};
+  for (const auto& c : cases) {
+    X x;
+    ASSERT_NE(x.d(), nullptr);
+    Game game(c.env, c.args);
+    const Window w = x.FindTitled(kCaption, kStart);
+    ASSERT_NE(w, 0u) << game.Stderr();
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(x.d(), w, &a));
+    EXPECT_EQ(a.width, 650);
+    EXPECT_EQ(a.height, 716);
+    // The title card drawn in 2 x 2 blocks of one colour each.
+    Image img;
+    EXPECT_TRUE(Eventually([&] {
+      img = x.Snapshot(w);
+      return std::count(img.px.begin(), img.px.end(), 0xff00ffu) > 800;
+    }));
+    EXPECT_TRUE(InBlocks(img, 2));
+    x.Close(w);
+    EXPECT_EQ(game.Wait(10000ms), 0);
+  }
+}
+
+// A key released while another window has the focus must not stay pressed
+// for the game: the craft stops instead of drifting on.
+TEST(WineWindow, KeyReleasedWhileFocusIsElsewhereDoesNotStick) {
+  X x;
+  ASSERT_NE(x.d(), nullptr);
+  Game game({}, {});
+  const Window w = x.FindTitled(kCaption, kStart);
+  ASSERT_NE(w, 0u) << game.Stderr();
+  const std::string id = std::to_string(w);
+  Xdotool("windowfocus --sync " + id + " key space");
+  std::this_thread::sleep_for(700ms);  // the descent, then play
+  constexpr std::uint32_t kBand = 0x848400;  // the craft's olive band
+  const int start = LeftmostOf(x.Snapshot(w), kBand);
+  ASSERT_GT(start, 100);
+
+  Xdotool("keydown Left");
+  std::this_thread::sleep_for(150ms);
+  const Window other = XCreateSimpleWindow(x.d(), DefaultRootWindow(x.d()), 0, 0, 100, 100, 0, 0, 0);
+  XMapWindow(x.d(), other);
+  XFlush(x.d());
+  ASSERT_TRUE(Eventually([&] {
+    XWindowAttributes a;
+    return XGetWindowAttributes(x.d(), other, &a) && a.map_state == IsViewable;
+  }));
+  ASSERT_EQ(Xdotool("windowfocus --sync " + std::to_string(other)), 0);
+  Xdotool("keyup Left");
+  Xdotool("windowfocus --sync " + id);
+  std::this_thread::sleep_for(150ms);
+  const int stopped = LeftmostOf(x.Snapshot(w), kBand);
+  EXPECT_LT(stopped, start);  // it did steer left
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(LeftmostOf(x.Snapshot(w), kBand), stopped);  // and stopped when the key went up
+  XDestroyWindow(x.d(), other);
+  x.Close(w);
+  EXPECT_EQ(game.Wait(10000ms), 0);
+}
+
+// As on Windows, the box disables its owner: the window cannot be closed
+// until the box is dismissed, and then closes as ever.
+TEST(WineWindow, WhileTheBoxIsUpTheWindowWaitsForItBeforeClosing) {
+  X x;
+  ASSERT_NE(x.d(), nullptr);
+  Game game({}, {});
+  const Window w = x.FindTitled(kCaption, kStart);
+  ASSERT_NE(w, 0u) << game.Stderr();
+  Xdotool("windowfocus --sync " + std::to_string(w) + " key space");
+  Xdotool("keydown Right");
+  const Window box = x.FindTitled("GAME OVER", 20000ms);
+  Xdotool("keyup Right");
+  ASSERT_NE(box, 0u) << "no game over within 20 s";
+  x.Close(w);
+  EXPECT_EQ(game.Wait(1000ms), -1) << "the game ended under its box";
+  Xdotool("windowfocus --sync " + std::to_string(box) + " key Return");
+  EXPECT_TRUE(Eventually([&] { return x.Count(w, 50, 30, 200, 90, 0xff00ff) > 200; }));
+  x.Close(w);
+  EXPECT_EQ(game.Wait(10000ms), 0) << game.Stderr();
+}
+
+// With no console, the sentence for a bad option comes in a box titled
+// "mothership"; dismissing it ends the program with status 2.
+TEST(WineWindow, BadScaleIsSaidInABoxAndExitsWithStatus2) {
+  X x;
+  ASSERT_NE(x.d(), nullptr);
+  Game game({}, {"--scale", "9"});
+  const Window box = x.FindTitled("mothership", kStart);
+  ASSERT_NE(box, 0u) << game.Stderr();
+  Xdotool("windowfocus --sync " + std::to_string(box) + " key Return");
+  EXPECT_EQ(game.Wait(10000ms), 2);
+  // Wine may add lines of its own.
+  const std::string err = game.Stderr();
+  EXPECT_NE(err.find("mothership: --scale must be a whole number from 1 to 8, not '9'.\n"), std::string::npos) << err;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: wine_window_test PATH/TO/mothership.exe\n");
+    return 2;
+  }
+  g_exe = argv[1];
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,347 @@
+// What the real-window tests share (the Linux game's and the Windows game's
+// under wine): the game as a child process, and an X client that finds its
+// windows and reads the screen as the player sees it.
+// The tests run on the X server named by DISPLAY (tests/with-x starts one
+// with a window manager).
+#pragma once
+
+#include <gtest/gtest.h>  // before Xlib, whose None would clash with gtest's
+
+#include "runtime/art.h"  // before Xlib too, for the same reason
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace harness {
+
+using namespace std::chrono_literals;
+
+inline std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A program the test started: its standard output discarded, its standard
+// error kept in a file, its environment the test's with some changes.
+class Process {
+ public:
+  Process(std::vector<std::string> command, const std::vector<std::string>& env_changes) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    for (const std::string& change : env_changes) {
+      const std::string name = change.substr(0, change.find('=') + 1);
+      for (auto it = env.begin(); it != env.end();) it = it->rfind(name, 0) == 0 ? env.erase(it) : it + 1;
+      env.push_back(change);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv;
+    for (std::string& a : command) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  ~Process() {
+    // Asked politely first: a game killed outright would leave its box
+    // process behind, for the next test to find.
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      if (Wait(2000ms) < 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+    std::remove(log_.c_str());
+  }
+
+  // The exit status, or -1 if it does not end within the time given.
+  int Wait(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+  }
+  std::string Stderr() const { return Slurp(log_); }
+
+  pid_t pid = -1;
+
+ private:
+  static inline int count_ = 0;
+  std::string log_ = "/tmp/mothership-x-test-" + std::to_string(getpid()) + "-" + std::to_string(count_++) + ".log";
+};
+
+#if defined(GAME_PATH)
+// The game built here, with these environment changes and arguments.
+struct Game : Process {
+  explicit Game(const std::vector<std::string>& env_changes = {}, std::vector<std::string> args = {})
+      : Process(With(GAME_PATH, std::move(args)), env_changes) {}
+  static std::vector<std::string> With(std::string program, std::vector<std::string> args) {
+    args.insert(args.begin(), std::move(program));
+    return args;
+  }
+};
+#endif
+
+// A window's pixels as the screen shows them, 0xRRGGBB.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> px;
+  std::uint32_t at(int x, int y) const { return px[static_cast<size_t>(y * width + x)]; }
+};
+
+// Pixels of one colour over a rectangle of the image.
+inline int Count(const Image& img, int x, int y, int width, int height, std::uint32_t rgb) {
+  int n = 0;
+  for (int j = std::max(y, 0); j < std::min(y + height, img.height); ++j) {
+    for (int i = std::max(x, 0); i < std::min(x + width, img.width); ++i) n += img.at(i, j) == rgb;
+  }
+  return n;
+}
+
+// The leftmost column holding a pixel of this colour, or -1.
+inline int LeftmostOf(const Image& img, std::uint32_t rgb) {
+  for (int x = 0; x < img.width; ++x) {
+    for (int y = 0; y < img.height; ++y) {
+      if (img.at(x, y) == rgb) return x;
+    }
+  }
+  return -1;
+}
+
+// Whether every n x n block of the image, from its corner, is of one colour.
+inline bool InBlocks(const Image& img, int n) {
+  for (int y = 0; y < img.height; ++y) {
+    for (int x = 0; x < img.width; ++x) {
+      if (img.at(x, y) != img.at(x - x % n, y - y % n)) return false;
+    }
+  }
+  return true;
+}
+
+// Where the picture shows, whole or cut by the image's edges with at least
+// `share` of it inside, as its top-left corner in the image; false if nowhere.
+inline bool FindPicture(const Image& img, const ms::Picture& pic, double share, int& at_x, int& at_y) {
+  const int cx = pic.width / 2, cy = pic.height / 2;
+  for (int y = 0; y < img.height; ++y) {
+    for (int x = 0; x < img.width; ++x) {
+      if (img.at(x, y) != pic.at(cx, cy)) continue;
+      const int ox = x - cx, oy = y - cy;
+      int seen = 0;
+      bool same = true;
+      for (int j = 0; j < pic.height && same; ++j) {
+        for (int i = 0; i < pic.width && same; ++i) {
+          if (ox + i < 0 || oy + j < 0 || ox + i >= img.width || oy + j >= img.height) continue;
+          same = img.at(ox + i, oy + j) == pic.at(i, j);
+          ++seen;
+        }
+      }
+      if (same && seen >= share * pic.width * pic.height) {
+        at_x = ox;
+        at_y = oy;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+class X {
+ public:
+  X() : d_(XOpenDisplay(nullptr)) {
+    // A window that went away fails the check that used it, not the whole run.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    // A server that is resetting refuses for a moment.
+    for (int k = 0; k < 40 && !d_; ++k) {
+      std::this_thread::sleep_for(50ms);
+      d_ = XOpenDisplay(nullptr);
+    }
+  }
+  ~X() {
+    if (d_) XCloseDisplay(d_);
+  }
+  X(const X&) = delete;
+  X& operator=(const X&) = delete;
+  Display* d() const { return d_; }
+
+  // The top-level client window whose WM_CLASS is "mothership".
+  Window FindGame(std::chrono::milliseconds limit = 5000ms) {
+    return Find(limit, [&](Window w) {
+      XClassHint hint;
+      if (!XGetClassHint(d_, w, &hint)) return false;
+      const bool ours = hint.res_class && std::string(hint.res_class) == "mothership";
+      XFree(hint.res_name);
+      XFree(hint.res_class);
+      return ours;
+    });
+  }
+
+  // A shown window with this title.
+  Window FindTitled(const std::string& title, std::chrono::milliseconds limit) {
+    return Find(limit, [&](Window w) { return Text(w, "_NET_WM_NAME") == title || Text(w, "WM_NAME") == title; });
+  }
+
+  std::vector<unsigned long> Cardinals(Window w, const char* name, long count) {
+    Atom type;
+    int format;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> out;
+    if (XGetWindowProperty(d_, w, XInternAtom(d_, name, False), 0, count, False, AnyPropertyType,
+                           &type, &format, &n, &after, &data) == Success && data) {
+      const auto* longs = reinterpret_cast<const unsigned long*>(data);
+      out.assign(longs, longs + n);
+      XFree(data);
+    }
+    return out;
+  }
+
+  std::string Text(Window w, const char* name) {
+    Atom type;
+    int format;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string out;
+    if (XGetWindowProperty(d_, w, XInternAtom(d_, name, False), 0, 1024, False, AnyPropertyType,
+                           &type, &format, &n, &after, &data) == Success && data) {
+      out.assign(reinterpret_cast<const char*>(data), n);
+      XFree(data);
+    }
+    return out;
+  }
+
+  // A text property as the desktop reads it: decoded by its own encoding into UTF-8.
+  std::string Decoded(Window w, Atom name) {
+    XTextProperty prop{};
+    std::string out;
+    if (!XGetTextProperty(d_, w, &prop, name)) return out;
+    char** list = nullptr;
+    int n = 0;
+    if (Xutf8TextPropertyToTextList(d_, &prop, &list, &n) == Success && n > 0) out = list[0];
+    if (list) XFreeStringList(list);
+    XFree(prop.value);
+    return out;
+  }
+
+  // What the screen shows over the window's client area, with whatever
+  // covers the window: what the player sees. Empty if the window is gone.
+  Image Snapshot(Window w) {
+    Image out;
+    XWindowAttributes a;
+    int sx = 0, sy = 0;
+    Window child;
+    if (!XGetWindowAttributes(d_, w, &a) ||
+        !XTranslateCoordinates(d_, w, DefaultRootWindow(d_), 0, 0, &sx, &sy, &child)) {
+      return out;
+    }
+    XImage* img = XGetImage(d_, DefaultRootWindow(d_), sx, sy, static_cast<unsigned>(a.width),
+                            static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (!img) return out;
+    out.width = a.width;
+    out.height = a.height;
+    out.px.resize(static_cast<size_t>(a.width * a.height));
+    for (int y = 0; y < a.height; ++y) {
+      for (int x = 0; x < a.width; ++x) {
+        out.px[static_cast<size_t>(y * a.width + x)] = static_cast<std::uint32_t>(XGetPixel(img, x, y) & 0xffffff);
+      }
+    }
+    XDestroyImage(img);
+    return out;
+  }
+
+  // Pixels of one colour on screen, over a rectangle of the window's client area.
+  int Count(Window w, int x, int y, int width, int height, std::uint32_t rgb) {
+    return harness::Count(Snapshot(w), x, y, width, height, rgb);
+  }
+
+  // The title card's magenta title, and the ground strip of a game.
+  bool TitleCard(Window w) { return Count(w, 50, 30, 200, 90, 0xff00ff) > 200; }
+  bool GroundStrip(Window w) { return Count(w, 0, 340, 325, 18, 0x404000) == 325 * 18; }
+
+  void Close(Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d_, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d_, w, False, NoEventMask, &e);
+    XFlush(d_);
+  }
+
+ private:
+  template <typename Match>
+  Window Find(std::chrono::milliseconds limit, Match match) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      if (Window w = Search(DefaultRootWindow(d_), match)) return w;
+      if (std::chrono::steady_clock::now() >= end) return 0;
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+
+  template <typename Match>
+  Window Search(Window w, Match& match) {
+    XWindowAttributes a;
+    if (match(w) && XGetWindowAttributes(d_, w, &a) && a.map_state == IsViewable) return w;
+    Window root, parent, *children = nullptr;
+    unsigned int n = 0;
+    Window found = 0;
+    if (XQueryTree(d_, w, &root, &parent, &children, &n)) {
+      for (unsigned int k = 0; k < n && !found; ++k) found = Search(children[k], match);
+      if (children) XFree(children);
+    }
+    return found;
+  }
+
+  Display* d_;
+};
+
+template <typename F>
+bool Eventually(F check, std::chrono::milliseconds limit = 5000ms) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (check()) return true;
+    std::this_thread::sleep_for(30ms);
+  }
+  return check();
+}
+
+// xdotool, quietly: the tests read only its status.
+inline int Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); }
+
+}  // namespace harness
