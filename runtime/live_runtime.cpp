@@ -28,14 +28,26 @@ void LiveRuntime::MsgBox(const std::string& text, const std::string& caption) {
   for (Listener* l : listeners_) l->Box(caption, text);
   Present();
   ShowBox(text, caption);
+  // Keys pressed or released while the box was up were the box's.
+  held_.reset();
 }
 
 void LiveRuntime::KeyDown(FormEvents& form, int code, int shift) {
-  if (!autopilot_) Key(form, true, code, shift);
+  if (autopilot_) return;
+  if (code >= 0 && code < static_cast<int>(held_.size())) held_.set(static_cast<size_t>(code));
+  Key(form, true, code, shift);
 }
 
 void LiveRuntime::KeyUp(FormEvents& form, int code, int shift) {
-  if (!autopilot_) Key(form, false, code, shift);
+  if (autopilot_) return;
+  if (code >= 0 && code < static_cast<int>(held_.size())) held_.reset(static_cast<size_t>(code));
+  Key(form, false, code, shift);
+}
+
+void LiveRuntime::FocusLost(FormEvents& form) {
+  for (size_t code = 0; code < held_.size(); ++code) {
+    if (held_[code]) KeyUp(form, static_cast<int>(code), 0);
+  }
 }
 
 void LiveRuntime::Key(FormEvents& form, bool down, int code, int shift) {

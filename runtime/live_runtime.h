@@ -5,6 +5,7 @@
 // the loop; a replay drives it on virtual time.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -48,6 +49,10 @@ class LiveRuntime : public SceneRuntime {
   // Windows virtual-key codes; while an autopilot plays, the keyboard is ignored.
   void KeyDown(FormEvents& form, int code, int shift);
   void KeyUp(FormEvents& form, int code, int shift);
+  // The window lost the keyboard: a key released elsewhere sends it no
+  // key-up, so every key still held is released now, through the same
+  // path, and a recording holds the releases too.
+  void FocusLost(FormEvents& form);
 
   // Hears everything from now on; the listener must outlive the loop.
   void Listen(Listener& listener);
@@ -106,6 +111,7 @@ class LiveRuntime : public SceneRuntime {
   bool first_frame_shown_ = false;
   std::int64_t tick_due_ = 0;
   std::vector<Listener*> listeners_;
+  std::bitset<256> held_;  // keys down, by virtual-key code
 
   // A replay runs on virtual time from 0, as the simulator counts it, shown
   // at origin_ + that time on the real clock.

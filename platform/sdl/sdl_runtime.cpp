@@ -267,6 +267,7 @@ void SdlRuntime::Dispatch(FormEvents& form, const SDL_Event& e) {
       KeyUp(form, VirtualKey(e.key.keysym), ShiftState(e.key.keysym.mod));
       break;
     default:
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) FocusLost(form);
       if (Uncovers(e)) Invalidate();
       break;
   }

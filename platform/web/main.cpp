@@ -61,6 +61,10 @@ EMSCRIPTEN_KEEPALIVE void ms_key(int down, int code, int shift) {
   game->runtime.PageKey(game->launch.form(), down != 0, code, shift);
 }
 
+// The page lost the keyboard (another tab, another window): every held key
+// is released, as on the desktop.
+EMSCRIPTEN_KEEPALIVE void ms_focus_lost() { game->runtime.PageFocusLost(game->launch.form()); }
+
 // Runs what is due; milliseconds until the next tick, or -1 when there is none to wait for.
 EMSCRIPTEN_KEEPALIVE double ms_advance() {
   const std::int64_t wait = game->runtime.Advance(game->launch.form());

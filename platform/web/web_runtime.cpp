@@ -23,6 +23,12 @@ void WebRuntime::PageKey(FormEvents& form, bool down, int code, int shift) {
   PresentIfDirty();
 }
 
+void WebRuntime::PageFocusLost(FormEvents& form) {
+  if (BoxOpen()) return;
+  FocusLost(form);
+  PresentIfDirty();
+}
+
 std::int64_t WebRuntime::Advance(FormEvents& form) {
   while (!BoxOpen() && RunDueTick(form)) {
   }

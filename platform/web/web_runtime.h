@@ -33,6 +33,8 @@ class WebRuntime : public LiveRuntime, public Platform {
 
   // A key event from the page; dropped while a box is open.
   void PageKey(FormEvents& form, bool down, int code, int shift);
+  // The page lost the keyboard; nothing happens while a box is open.
+  void PageFocusLost(FormEvents& form);
   // Runs the ticks that are due and shows what they drew. Returns the
   // nanoseconds until the next tick falls due; -1 when no timer runs or a
   // box is open.

@@ -108,7 +108,7 @@ LRESULT Win32Runtime::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       Key(msg == WM_SYSKEYDOWN, wp);
       break;
     case WM_KILLFOCUS:
-      ReleaseHeldKeys();
+      if (!in_box_ && form_) FocusLost(*form_);
       return 0;
     case WM_ERASEBKGND:
       return 1;  // the frame covers the whole client area
@@ -145,22 +145,10 @@ void Win32Runtime::Key(bool down, WPARAM wp) {
   // Keys that reach the window while the box is up belong to no handler.
   if (in_box_ || !form_) return;
   const int vk = static_cast<int>(wp & 0xFF);
-  held_.set(static_cast<size_t>(vk), down);
   if (down) {
     KeyDown(*form_, vk, ShiftState());
   } else {
     KeyUp(*form_, vk, ShiftState());
-  }
-}
-
-// A key released while another window has the focus sends this window no
-// key-up; release what is held now, so that nothing sticks.
-void Win32Runtime::ReleaseHeldKeys() {
-  if (in_box_ || !form_) return;
-  for (size_t vk = 0; vk < held_.size(); ++vk) {
-    if (!held_[vk]) continue;
-    held_.reset(vk);
-    KeyUp(*form_, static_cast<int>(vk), ShiftState());
   }
 }
 
@@ -245,7 +233,6 @@ void Win32Runtime::ShowBox(const std::string& text, const std::string& caption) 
   MSG m;
   while (PeekMessageW(&m, hwnd_, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
   }
-  held_.reset();
 }
 
 void Win32Runtime::Wait() {

@@ -5,7 +5,6 @@
 
 #include "platform/win32/windows_api.h"
 
-#include <bitset>
 #include <string>
 #include <vector>
 
@@ -36,7 +35,6 @@ class Win32Runtime final : public LiveRuntime, public Platform {
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
   bool Open(std::wstring& error);
   void Key(bool down, WPARAM vk);
-  void ReleaseHeldKeys();
   void Blit(HDC dc, const Frame& frame, const Rect& r);
   // Waits until the next tick falls due or a message arrives.
   void Wait();
@@ -47,7 +45,6 @@ class Win32Runtime final : public LiveRuntime, public Platform {
   FormEvents* form_ = nullptr;
   bool in_box_ = false;
   bool quit_ = false;
-  std::bitset<256> held_;
 };
 
 }  // namespace ms
