@@ -44,7 +44,7 @@ Recorder::~Recorder() {
 }
 
 bool Recorder::Open(const std::string& path, const std::string& version, std::int64_t now, std::string& error) {
-  file_ = std::fopen(path.c_str(), "w");
+  file_ = std::fopen(path.c_str(), "wb");  // the same bytes on every platform
   if (!file_) {
     error = std::strerror(errno);
     return false;

@@ -47,7 +47,7 @@ bool ReadRecording(const std::string& path, std::vector<Step>& steps, std::strin
 }
 
 bool WriteState(const std::string& path, const Form1& form, const SceneRuntime& runtime) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
+  std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   const std::string line = StateJson(form, runtime) + "\n";
   const bool written = std::fwrite(line.data(), 1, line.size(), f) == line.size();

@@ -117,6 +117,25 @@ void EndChildProcesses() {
 #endif
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+// Another client may destroy the window outright (xdotool windowclose)
+// instead of asking it to close. What the game then sends to it fails, and
+// Xlib's default answer to a failed request is to end the program on the
+// spot, before the recording and the state are written. Such failures are
+// taken as the window having gone; any other goes to the handler before.
+std::atomic<unsigned long> g_game_window{0};
+std::atomic<bool> g_window_gone{false};
+XErrorHandler g_previous_handler = nullptr;
+
+int OnXError(Display* display, XErrorEvent* error) {
+  if (g_game_window != 0 && error->resourceid == g_game_window) {
+    g_window_gone = true;
+    return 0;
+  }
+  return g_previous_handler ? g_previous_handler(display, error) : 0;
+}
+#endif
+
 bool Uncovers(const SDL_Event& e) {
   if (e.type != SDL_WINDOWEVENT) return false;
   switch (e.window.event) {
@@ -133,6 +152,12 @@ bool Uncovers(const SDL_Event& e) {
 }  // namespace
 
 SdlRuntime::~SdlRuntime() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  // A window destroyed from outside cannot be destroyed again, and SDL
+  // closes the display with Xlib's own handler back in place, which would
+  // end the program with status 1 over the failure: leave both to the exit.
+  if (g_window_gone) return;
+#endif
   if (window_) SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -171,7 +196,13 @@ bool SdlRuntime::Open() {
   SetIcon(window_);
   SDL_ShowWindow(window_);
 #if defined(SDL_VIDEO_DRIVER_X11)
-  x11_display_ = X11Display(window_);
+  ::Window xwindow = 0;
+  x11_display_ = X11Display(window_, &xwindow);
+  if (x11_display_) {
+    g_game_window = xwindow;
+    g_previous_handler = XSetErrorHandler(OnXError);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // to hear of the window's destruction
+  }
 #endif
   return true;
 }
@@ -260,6 +291,15 @@ void SdlRuntime::Dispatch(FormEvents& form, const SDL_Event& e) {
     case SDL_QUIT:
       quit_ = true;
       break;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    case SDL_SYSWMEVENT:
+      if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+          e.syswm.msg->msg.x11.event.type == DestroyNotify &&
+          e.syswm.msg->msg.x11.event.xdestroywindow.window == g_game_window) {
+        g_window_gone = true;
+      }
+      break;
+#endif
     case SDL_KEYDOWN:  // auto-repeats too: the flame and steering rely on them
       KeyDown(form, VirtualKey(e.key.keysym), ShiftState(e.key.keysym.mod));
       break;
@@ -301,6 +341,12 @@ int SdlRuntime::Run(FormEvents& form, TextRasterizer& text, int scale) {
     } else {
       RunDueTick(form);
     }
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (g_window_gone) {
+      quit_ = true;
+      break;
+    }
+#endif
     if (!quit_) PresentIfDirty();
   }
   return 0;
