@@ -12,6 +12,7 @@
 #include "runtime/compositor.h"
 #include "runtime/headless.h"
 #include "runtime/text.h"
+#include "sim/simulator.h"
 
 namespace {
 
@@ -316,6 +317,107 @@ TEST(WineWindow, BadScaleIsSaidInABoxAndExitsWithStatus2) {
   // Wine may add lines of its own.
   const std::string err = game.Stderr();
   EXPECT_NE(err.find("mothership: --scale must be a whole number from 1 to 8, not '9'.\n"), std::string::npos) << err;
+}
+
+// A Unix path as the Windows program names it (Z:\\tmp\\...).
+std::string WindowsPath(const std::string& path) {
+  std::string out;
+  FILE* p = popen(("winepath -w '" + path + "' 2>/dev/null").c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+std::string Temp(const std::string& name) { return testing::TempDir() + "/mothership-wine-" + name; }
+
+// The Linux simulator's state line at the end of a script.
+std::string SimulatedEnd(const std::string& script) {
+  std::ostringstream out, err;
+  std::istringstream in(script + "\nstate\n");
+  ms::Simulator sim(out);
+  EXPECT_EQ(sim.Run(in, err), 0) << err.str();
+  const std::string trace = out.str();
+  return trace.substr(trace.rfind('\n', trace.size() - 2) + 1);
+}
+
+// The recording every window replays, given with a Windows path: the
+// Windows game ends in the Linux simulator's state, and writes it where
+// MOTHERSHIP_STATE (a Windows path too) says.
+TEST(WineWindow, ARecordingWithAGameOverEndsInTheSimulatorsState) {
+  X x;
+  ASSERT_NE(x.d(), nullptr);
+  const std::string recording = std::string(DATA_DIR) + "/recordings/gameover.sim";
+  const std::string state = Temp("replayed-state.json");
+  std::remove(state.c_str());
+  Game game({"MOTHERSHIP_STATE=" + WindowsPath(state)}, {"--replay", WindowsPath(recording)});
+  const Window w = x.FindTitled(kCaption, kStart);
+  ASSERT_NE(w, 0u) << game.Stderr();
+  const Window box = x.FindTitled("GAME OVER", 20000ms);
+  ASSERT_NE(box, 0u) << "no game over";
+  Xdotool("windowfocus --sync " + std::to_string(box) + " key Return");
+  ASSERT_TRUE(Eventually([&] { return x.Count(w, 50, 30, 200, 90, 0xff00ff) > 200; }));
+  std::this_thread::sleep_for(1100ms);  // the recording's last second on the title card
+  x.Close(w);
+  ASSERT_EQ(game.Wait(10000ms), 0) << game.Stderr();
+  EXPECT_EQ(Slurp(state), SimulatedEnd(Slurp(recording)));
+  std::remove(state.c_str());
+}
+
+// Recorded under wine, replayed here: the Linux simulator ends where the
+// Windows window did, the GAME OVER box included.
+TEST(WineWindow, AGameRecordedHereReplaysInTheLinuxSimulator) {
+  X x;
+  ASSERT_NE(x.d(), nullptr);
+  const std::string recording = Temp("recorded.sim"), state = Temp("recorded-state.json");
+  std::remove(recording.c_str());
+  std::remove(state.c_str());
+  Game game({"MOTHERSHIP_STATE=" + WindowsPath(state)}, {"--record", WindowsPath(recording)});
+  const Window w = x.FindTitled(kCaption, kStart);
+  ASSERT_NE(w, 0u) << game.Stderr();
+  const std::string id = std::to_string(w);
+  Xdotool("windowfocus --sync " + id + " key space");
+  Xdotool("keydown Right");
+  const Window box = x.FindTitled("GAME OVER", 20000ms);
+  Xdotool("keyup Right");
+  ASSERT_NE(box, 0u) << "no game over within 20 s";
+  Xdotool("windowfocus --sync " + std::to_string(box) + " key Return");
+  ASSERT_TRUE(Eventually([&] { return x.Count(w, 50, 30, 200, 90, 0xff00ff) > 200; }));
+  Xdotool("windowfocus --sync " + id + " key space sleep 0.7 keydown z sleep 0.3 keyup z sleep 0.2");
+  x.Close(w);
+  ASSERT_EQ(game.Wait(10000ms), 0) << game.Stderr();
+  const std::string script = Slurp(recording);
+  EXPECT_EQ(script.rfind("# mothership ", 0), 0u) << script;
+  EXPECT_NE(script.find("# GAME OVER: SCORE 0\n"), std::string::npos) << script;
+  const std::string end = Slurp(state);
+  ASSERT_NE(end.find("\"mode\":1"), std::string::npos) << end;  // in flight again
+  EXPECT_EQ(SimulatedEnd(script), end) << script;
+  std::remove(recording.c_str());
+  std::remove(state.c_str());
+}
+
+// A bad recording is refused as on Linux, in the same words and with the
+// same status; with no console, in a box titled "mothership".
+TEST(WineWindow, ABadRecordingIsRefusedAsOnLinux) {
+  X x;
+  ASSERT_NE(x.d(), nullptr);
+  const std::string bad = Temp("bad.sim");
+  std::ofstream(bad) << "down 32\ntick 5\ntimer 3\n";
+  const std::string name = WindowsPath(bad);
+  Game game({}, {"--replay", name});
+  const Window box = x.FindTitled("mothership", kStart);
+  ASSERT_NE(box, 0u) << game.Stderr();
+  Xdotool("windowfocus --sync " + std::to_string(box) + " key Return");
+  EXPECT_EQ(game.Wait(10000ms), 2);
+  const std::string err = game.Stderr();
+  EXPECT_NE(err.find("mothership: cannot replay " + name +
+                     ", line 3: timer: Timer3 is not running; mothership-sim --help lists what a recording may hold.\n"),
+            std::string::npos)
+      << err;
+  std::remove(bad.c_str());
 }
 
 }  // namespace
