@@ -59,7 +59,20 @@ foreach(variant mothership mothership-offline)
 endforeach()
 target_link_options(mothership-offline PRIVATE -sSINGLE_FILE=1)
 
-# The site: the page, the module and the licences of everything in it.
+# The page's icon: the window icon's art, drawn by the desktop's icon tool
+# run under Node (without its fetch, which this module would try on a file).
+find_program(NODE node REQUIRED)
+add_executable(make_icons tools/make_icons.cpp)
+target_link_libraries(make_icons PRIVATE mothership_sim)
+target_link_options(make_icons PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+set(ICON ${CMAKE_BINARY_DIR}/icons/32x32/mothership.png)
+add_custom_command(
+  OUTPUT ${ICON}
+  COMMAND ${NODE} --no-experimental-fetch $<TARGET_FILE:make_icons> ${CMAKE_BINARY_DIR}/icons
+  DEPENDS make_icons
+  COMMENT "Drawing the page's icon")
+
+# The site: the page, its icon, the module and the licences of everything in it.
 set(PAGE_FILES ${CMAKE_SOURCE_DIR}/platform/web/index.html ${CMAKE_SOURCE_DIR}/platform/web/page.js
                ${CMAKE_SOURCE_DIR}/platform/web/page.css ${CMAKE_SOURCE_DIR}/platform/web/licences.html)
 set(FREETYPE_LICENCE ${MOTHERSHIP_FREETYPE_DIR}/share/doc/freetype/FTL.TXT)
@@ -69,12 +82,13 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${PAGE_FILES} ${MOTHERSHIP_SITE_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/mothership.js ${CMAKE_BINARY_DIR}/mothership.wasm
           ${MOTHERSHIP_SITE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${ICON} ${MOTHERSHIP_SITE_DIR}/icon-32.png
   COMMAND ${CMAKE_COMMAND} -E copy ${FONT_FILES} ${MOTHERSHIP_SITE_DIR}/licences
   COMMAND ${CMAKE_COMMAND} -E copy ${FREETYPE_LICENCE} ${MOTHERSHIP_SITE_DIR}/licences/FreeType-FTL.txt
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${MOTHERSHIP_SITE_DIR}/licences/mothership-LICENSE.txt
   COMMAND ${CMAKE_COMMAND} -DSITE=${MOTHERSHIP_SITE_DIR} -DMODULE=${CMAKE_BINARY_DIR}/mothership-offline.js
           -P ${CMAKE_SOURCE_DIR}/cmake/web_offline_page.cmake
-  DEPENDS mothership mothership-offline ${PAGE_FILES} ${FONT_FILES} ${FREETYPE_LICENCE}
+  DEPENDS mothership mothership-offline ${PAGE_FILES} ${ICON} ${FONT_FILES} ${FREETYPE_LICENCE}
           ${CMAKE_SOURCE_DIR}/cmake/web_offline_page.cmake
   COMMENT "Putting the site together in ${MOTHERSHIP_SITE_DIR}")
 add_custom_target(site ALL DEPENDS ${MOTHERSHIP_SITE_DIR}/index.html)

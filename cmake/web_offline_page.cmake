@@ -1,9 +1,13 @@
 # Makes the page that opens straight from disk: index.html with its style,
-# the module (WebAssembly inside) and the page script written into it.
+# its icon, the module (WebAssembly inside) and the page script written into it.
 file(READ ${SITE}/index.html page)
 file(READ ${SITE}/page.css css)
 file(READ ${SITE}/page.js js)
 file(READ ${MODULE} module)
+# The icon as a data URL, each byte percent-encoded.
+file(READ ${SITE}/icon-32.png icon HEX)
+string(REGEX REPLACE "(..)" "%\\1" icon "${icon}")
+string(REPLACE "href=\"icon-32.png\"" "href=\"data:image/png,${icon}\"" page "${page}")
 string(REPLACE "<link rel=\"stylesheet\" href=\"page.css\">" "<style>\n${css}</style>" page "${page}")
 string(REPLACE "<script src=\"mothership.js\"></script>" "<script>\n${module}</script>" page "${page}")
 string(REPLACE "<script src=\"page.js\"></script>" "<script>\n${js}</script>" page "${page}")

@@ -225,7 +225,7 @@
     const button = document.getElementById(id);
     button.addEventListener('click', function () {
       button.blur();
-      if (running) action();
+      if (module) action();
     });
   }
 
@@ -265,6 +265,7 @@
   }
 
   control('save', function () {
+    if (!running) return;
     const now = new Date();
     const name = 'mothership-' + now.getFullYear() + twoDigits(now.getMonth() + 1) + twoDigits(now.getDate()) +
                  '-' + twoDigits(now.getHours()) + twoDigits(now.getMinutes()) + twoDigits(now.getSeconds()) + '.sim';
@@ -275,8 +276,8 @@
     document.body.appendChild(link);
     link.click();
     link.remove();
-    // The download has taken its copy once the click has been handled.
-    setTimeout(function () { URL.revokeObjectURL(url); }, 0);
+    // Kept a while: the download reads it after the click returns.
+    setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
   });
 
   fit();

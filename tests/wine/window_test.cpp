@@ -1,5 +1,5 @@
 // The cross-built Windows game under wine, on the X server named by DISPLAY
-// (tests/with-x starts one with a window manager): what a player and the
+// (tests/x11/with-x starts one with a window manager): what a player and the
 // desktop see of it. Usage: wine_window_test PATH/TO/mothership.exe
 // The wine prefix and its settings come from the environment (./test).
 #include "tests/x11/x_harness.h"
@@ -254,31 +254,7 @@ TEST(WineWindow, KeyReleasedWhileFocusIsElsewhereDoesNotStick) {
   Game game({}, {});
   const Window w = x.FindTitled(kCaption, kStart);
   ASSERT_NE(w, 0u) << game.Stderr();
-  const std::string id = std::to_string(w);
-  Xdotool("windowfocus --sync " + id + " key space");
-  std::this_thread::sleep_for(700ms);  // the descent, then play
-  constexpr std::uint32_t kBand = 0x848400;  // the craft's olive band
-  const int start = LeftmostOf(x.Snapshot(w), kBand);
-  ASSERT_GT(start, 100);
-
-  Xdotool("keydown Left");
-  std::this_thread::sleep_for(150ms);
-  const Window other = XCreateSimpleWindow(x.d(), DefaultRootWindow(x.d()), 0, 0, 100, 100, 0, 0, 0);
-  XMapWindow(x.d(), other);
-  XFlush(x.d());
-  ASSERT_TRUE(Eventually([&] {
-    XWindowAttributes a;
-    return XGetWindowAttributes(x.d(), other, &a) && a.map_state == IsViewable;
-  }));
-  ASSERT_EQ(Xdotool("windowfocus --sync " + std::to_string(other)), 0);
-  Xdotool("keyup Left");
-  Xdotool("windowfocus --sync " + id);
-  std::this_thread::sleep_for(150ms);
-  const int stopped = LeftmostOf(x.Snapshot(w), kBand);
-  EXPECT_LT(stopped, start);  // it did steer left
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(LeftmostOf(x.Snapshot(w), kBand), stopped);  // and stopped when the key went up
-  XDestroyWindow(x.d(), other);
+  KeyReleasedElsewhereDoesNotStick(x, w, 150ms);
   x.Close(w);
   EXPECT_EQ(game.Wait(10000ms), 0);
 }
@@ -321,13 +297,7 @@ TEST(WineWindow, BadScaleIsSaidInABoxAndExitsWithStatus2) {
 
 // A Unix path as the Windows program names it (Z:\\tmp\\...).
 std::string WindowsPath(const std::string& path) {
-  std::string out;
-  FILE* p = popen(("winepath -w '" + path + "' 2>/dev/null").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
+  std::string out = Output("winepath -w '" + path + "' 2>/dev/null");
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
 }

@@ -1,5 +1,5 @@
 // Recording and replay in a real window on the X server named by DISPLAY
-// (tests/with-x starts one with a window manager), played with xdotool.
+// (tests/x11/with-x starts one with a window manager), played with xdotool.
 #include "tests/x11/x_harness.h"
 
 #include <string>
@@ -12,18 +12,6 @@ using namespace harness;
 std::string Temp(const std::string& name) { return testing::TempDir() + "/mothership-record-test-" + name; }
 
 std::string Focus(Window w) { return "windowfocus --sync " + std::to_string(w); }
-
-// Standard output of a shell command.
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 // Fall straight onto the person, then thrust and steer right into the enemy
 // that crosses the ground row: a pick-up and a game over, recorded. After

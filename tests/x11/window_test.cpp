@@ -1,4 +1,4 @@
-// The game in a real window on the X server named by DISPLAY (tests/with-x
+// The game in a real window on the X server named by DISPLAY (tests/x11/with-x
 // starts one with a window manager): what a player and the desktop see.
 #include "tests/x11/x_harness.h"
 
@@ -110,31 +110,7 @@ TEST(Window, KeyReleasedWhileFocusIsElsewhereDoesNotStick) {
   Game game;
   const Window w = x.FindGame(5000ms);
   ASSERT_NE(w, 0u) << game.Stderr();
-  const std::string id = std::to_string(w);
-  Xdotool("windowfocus --sync " + id + " key space");
-  std::this_thread::sleep_for(700ms);  // the descent, then play
-  constexpr unsigned long kBand = 0x848400;  // the craft's olive band
-  const int start = LeftmostOf(x.Snapshot(w), kBand);
-  ASSERT_GT(start, 100);
-
-  Xdotool("keydown Left");
-  std::this_thread::sleep_for(100ms);
-  const Window other = XCreateSimpleWindow(x.d(), DefaultRootWindow(x.d()), 0, 0, 100, 100, 0, 0, 0);
-  XMapWindow(x.d(), other);
-  XFlush(x.d());
-  ASSERT_TRUE(Eventually([&] {
-    XWindowAttributes a;
-    return XGetWindowAttributes(x.d(), other, &a) && a.map_state == IsViewable;
-  }));
-  ASSERT_EQ(Xdotool("windowfocus --sync " + std::to_string(other)), 0);
-  Xdotool("keyup Left");
-  Xdotool("windowfocus --sync " + id);
-  std::this_thread::sleep_for(100ms);
-  const int stopped = LeftmostOf(x.Snapshot(w), kBand);
-  EXPECT_LT(stopped, start);  // it did steer left
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(LeftmostOf(x.Snapshot(w), kBand), stopped);  // and stopped when the key went up
-  XDestroyWindow(x.d(), other);
+  KeyReleasedElsewhereDoesNotStick(x, w, 100ms);
   x.Close(w);
   EXPECT_EQ(game.Wait(3000ms), 0) << game.Stderr();
 }

@@ -1,7 +1,7 @@
 // What the real-window tests share (the Linux game's and the Windows game's
 // under wine): the game as a child process, and an X client that finds its
 // windows and reads the screen as the player sees it.
-// The tests run on the X server named by DISPLAY (tests/with-x starts one
+// The tests run on the X server named by DISPLAY (tests/x11/with-x starts one
 // with a window manager).
 #pragma once
 
@@ -343,5 +343,48 @@ bool Eventually(F check, std::chrono::milliseconds limit = 5000ms) {
 
 // xdotool, quietly: the tests read only its status.
 inline int Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); }
+
+// Standard output of a shell command.
+inline std::string Output(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// A key released while another window has the focus must not stay pressed
+// for the game: in play, Left is held, the focus goes to another window,
+// Left is released there, and the craft must stop instead of drifting on.
+inline void KeyReleasedElsewhereDoesNotStick(X& x, Window w, std::chrono::milliseconds settle) {
+  const std::string id = std::to_string(w);
+  Xdotool("windowfocus --sync " + id + " key space");
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the descent, then play
+  constexpr std::uint32_t kBand = 0x848400;  // the craft's olive band
+  const int start = LeftmostOf(x.Snapshot(w), kBand);
+  ASSERT_GT(start, 100);
+
+  Xdotool("keydown Left");
+  std::this_thread::sleep_for(settle);
+  const Window other = XCreateSimpleWindow(x.d(), DefaultRootWindow(x.d()), 0, 0, 100, 100, 0, 0, 0);
+  XMapWindow(x.d(), other);
+  XFlush(x.d());
+  ASSERT_TRUE(Eventually([&] {
+    XWindowAttributes a;
+    return XGetWindowAttributes(x.d(), other, &a) && a.map_state == IsViewable;
+  }));
+  ASSERT_EQ(Xdotool("windowfocus --sync " + std::to_string(other)), 0);
+  Xdotool("keyup Left");
+  Xdotool("windowfocus --sync " + id);
+  std::this_thread::sleep_for(settle);
+  const int stopped = LeftmostOf(x.Snapshot(w), kBand);
+  EXPECT_LT(stopped, start);  // it did steer left
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(LeftmostOf(x.Snapshot(w), kBand), stopped);  // and stopped when the key went up
+  XDestroyWindow(x.d(), other);
+}
 
 }  // namespace harness
