@@ -206,6 +206,42 @@ TEST(Recording, WhatTheWindowRecordsReplaysToTheSameStateInTheSimulatorAndTheWin
   std::remove(again.c_str());
 }
 
+// A key released where the window cannot see it: losing the keyboard
+// releases every held key through the key path, so the rules and the
+// recording both see the release, and a key never released stays released.
+TEST(Recording, LosingTheKeyboardReleasesHeldKeysAndTheRecordingHoldsIt) {
+  const std::string path = testing::TempDir() + "/mothership-focus-test.sim";
+  auto s = std::make_unique<Session>();
+  std::string error;
+  ASSERT_TRUE(s->Record(path, error)) << error;
+  s->Down(kSpace);
+  s->Up(kSpace);
+  s->Periods(34);
+  s->Down(kZ);
+  s->Down(kLeft);
+  s->Periods(2);
+  EXPECT_TRUE(s->w.scene().fire_visible);
+  s->w.FocusLost(s->f);
+  EXPECT_EQ(s->f.dy, 1);
+  EXPECT_EQ(s->f.dx, 0);
+  EXPECT_FALSE(s->w.scene().fire_visible);
+  s->w.FocusLost(s->f);  // nothing is held any more
+  s->Periods(2);
+  const std::string end = s->State();
+  s.reset();
+
+  const std::string script = Slurp(path);
+  const std::vector<std::string> lines = Lines(script);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "up 90"), 1) << script;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "up 37"), 1) << script;
+  std::ostringstream out, err;
+  std::istringstream in(script + "state\n");
+  Simulator sim(out);
+  ASSERT_EQ(sim.Run(in, err), 0) << err.str();
+  EXPECT_EQ(out.str(), end + "\n");
+  std::remove(path.c_str());
+}
+
 #if !defined(_WIN32)  // /dev/full stands in for a full disk
 TEST(Recording, AFullDiskStopsTheRecordingOnceAndNothingElse) {
   std::vector<std::string> complaints;
