@@ -1,11 +1,7 @@
-# The Windows build: the game on Win32 and GDI, the simulator with its own
-# PNG writer, and a zip (and, where NSIS is installed, an installer). Needs
-# no SDL, fontconfig, pkg-config or libpng; configures with MSVC, with
-# MinGW on Windows, and cross from Linux with cmake/mingw-w64-x86_64.cmake.
-
-# Text through GDI; needs no window.
-add_library(mothership_text STATIC platform/win32/gdi_text.cpp)
-target_link_libraries(mothership_text PUBLIC mothership_runtime PRIVATE gdi32)
+# The Windows build: the game on Win32, and a zip (and, where NSIS is
+# installed, an installer). Needs no SDL, fontconfig or pkg-config; FreeType
+# comes from MOTHERSHIP_FREETYPE_DIR (tools/build-windows builds it). Cross
+# from Linux with cmake/mingw-w64-x86_64.cmake.
 
 # The icon and the manifest, from the art at build time.
 set(WIN_RC ${CMAKE_BINARY_DIR}/generated/mothership.rc)
@@ -27,13 +23,6 @@ if(MSVC)
   target_link_options(mothership PRIVATE /MANIFEST:NO)
 endif()
 
-# The headless simulator; its snapshots through a PNG writer of its own.
-add_library(mothership_sim STATIC sim/simulator.cpp sim/png_stored.cpp)
-target_link_libraries(mothership_sim PUBLIC mothership_script mothership_text)
-add_executable(mothership-sim sim/main.cpp)
-target_link_libraries(mothership-sim PRIVATE mothership_sim)
-set_target_properties(mothership-sim PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-
 if(MINGW)
   # No libgcc, libstdc++ or winpthread DLL to carry around, for the game and
   # for every test program alike.
@@ -41,7 +30,7 @@ if(MINGW)
 endif()
 
 install(TARGETS mothership RUNTIME DESTINATION .)
-install(FILES README.md LICENSE DESTINATION .)
+install(FILES README.md LICENSE ${FONT_LICENCES} DESTINATION .)
 
 set(CPACK_PACKAGE_NAME mothership)
 set(CPACK_PACKAGE_VENDOR "The mothership developers")

@@ -211,18 +211,4 @@ TEST(Window, WithoutADisplaySaysSoAndExitsWithStatus1) {
   }
 }
 
-TEST(Window, WithoutTheCardsFontNamesTheMissingCharactersAndThePackage) {
-  const std::string conf = testing::TempDir() + "/only-dejavu.conf";
-  std::ofstream(conf) << "<?xml version=\"1.0\"?><fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir>"
-                         "<cachedir>" << testing::TempDir() << "/fc-cache</cachedir></fontconfig>\n";
-  Game game({"FONTCONFIG_FILE=" + conf});
-  EXPECT_EQ(game.Wait(5000ms), 1);
-  const std::string err = game.Stderr();
-  EXPECT_EQ(err.rfind("mothership: no installed font has every character of the title card (", 0), 0u) << err;
-  EXPECT_NE(err.find("U+307D"), std::string::npos) << err;  // ぽ
-  EXPECT_NE(err.find("fonts-ipafont-gothic"), std::string::npos) << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  std::remove(conf.c_str());
-}
-
 }  // namespace

@@ -282,6 +282,23 @@ class X {
     return out;
   }
 
+  // Where a window's client area lies on the screen, grown by `margin` on
+  // every side for the frame the window manager puts around it.
+  void ScreenRect(Window w, int margin, int& left, int& top, int& right, int& bottom) {
+    XWindowAttributes a;
+    int sx = 0, sy = 0;
+    Window child;
+    left = top = right = bottom = 0;
+    if (!XGetWindowAttributes(d_, w, &a) ||
+        !XTranslateCoordinates(d_, w, DefaultRootWindow(d_), 0, 0, &sx, &sy, &child)) {
+      return;
+    }
+    left = sx - margin;
+    top = sy - margin;
+    right = sx + a.width + margin;
+    bottom = sy + a.height + margin;
+  }
+
   // Pixels of one colour on screen, over a rectangle of the window's client area.
   int Count(Window w, int x, int y, int width, int height, std::uint32_t rgb) {
     return harness::Count(Snapshot(w), x, y, width, height, rgb);

@@ -1,5 +1,5 @@
-// The two faces the browser build draws with, built into the program from
-// subsets of the fonts (made by platform/web/subset_fonts.py at build time).
+// The two faces every build draws with, built into the program from subsets
+// of the fonts (made by tools/subset_fonts.py at build time).
 #pragma once
 
 #include <cstddef>

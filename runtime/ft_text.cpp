@@ -1,4 +1,4 @@
-#include "platform/web/ft_text.h"
+#include "runtime/ft_text.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/web/embedded_fonts.h"
+#include "runtime/embedded_fonts.h"
 
 namespace ms {
 
@@ -16,7 +16,7 @@ namespace {
 
 constexpr unsigned kDpi = 96;  // the layout's pixels per inch
 
-// 26.6 fixed point to whole pixels, as the desktop text library rounds.
+// 26.6 fixed point to whole pixels.
 int Floor(FT_Pos v) { return static_cast<int>((v & -64) / 64); }
 int Ceil(FT_Pos v) { return Floor(v + 63); }
 
@@ -53,7 +53,7 @@ std::unique_ptr<TextRasterizer> MakeTextRasterizer(const Scene& scene) { return 
 FtText::FtText(const Scene& scene) : faces_(std::make_unique<Faces>()) {
   const auto open = [&](EmbeddedFont font, FT_Face& face) {
     if (FT_New_Memory_Face(faces_->library, font.data, static_cast<FT_Long>(font.size), 0, &face) != 0) {
-      throw FontError("a built-in font could not be read; rebuild the program with tools/build-web.");
+      throw FontError("a built-in font could not be read; rebuild the program.");
     }
   };
   if (FT_Init_FreeType(&faces_->library) != 0) throw FontError("the font renderer could not start.");
@@ -70,7 +70,7 @@ FtText::FtText(const Scene& scene) : faces_(std::make_unique<Faces>()) {
   }
   if (!missing.empty()) {
     throw FontError("the built-in title font has no glyph for " + missing +
-                    "; add the characters to platform/web/subset_fonts.py and rebuild.");
+                    "; add the characters to tools/subset_fonts.py and rebuild.");
   }
 }
 

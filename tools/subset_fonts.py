@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Cuts the browser build's two faces down to the characters the game can
+"""Cuts the game's two faces down to the characters the game can
 print, renames them as the fonts' licences ask of a changed font, and writes
 them as C++ arrays, with each font's licence beside it.
 
@@ -76,8 +76,8 @@ def main(argv):
               "mothership-card-gothic"),
              ("Window", window_font, window_licence, WINDOW_NAME, WINDOW_RANGES, "fonts-dejavu-core",
               "mothership-score-sans")]
-    cpp = ['// Made by platform/web/subset_fonts.py: do not edit.',
-           '#include "platform/web/embedded_fonts.h"', "", "namespace ms {", ""]
+    cpp = ['// Made by tools/subset_fonts.py: do not edit.',
+           '#include "runtime/embedded_fonts.h"', "", "namespace ms {", ""]
     for symbol, src, licence, name, ranges, package, stem in faces:
         ttf = out / (stem + ".ttf")
         original = make_subset(src, name, ranges, ttf)

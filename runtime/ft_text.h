@@ -1,5 +1,6 @@
-// Text through FreeType from the built-in fonts, laid out and blended the
-// way the desktop build's text library does, so that both draw the same pixels.
+// The one text rasterizer: FreeType and the two fonts built into the
+// program, the same on every platform, so that every window, snapshot and
+// test image has the same pixels.
 #pragma once
 
 #include <map>
