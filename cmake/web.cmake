@@ -1,53 +1,16 @@
 # The browser build, under em++ (tools/build-web sets it up): the game as a
-# WebAssembly module with its page, and the simulator for Node. No SDL, PNG,
-# X11 or fontconfig here: text comes from FreeType and built-in fonts.
+# WebAssembly module with its page, and the simulator for Node. No SDL or
+# X11 here; FreeType is built with em++ (MOTHERSHIP_FREETYPE_DIR).
 
-set(MOTHERSHIP_FREETYPE_DIR "" CACHE PATH "FreeType built with em++ (tools/build-web builds it)")
 set(MOTHERSHIP_SITE_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the page and its files are put")
-if(NOT EXISTS "${MOTHERSHIP_FREETYPE_DIR}/lib/libfreetype.a")
-  message(FATAL_ERROR "No FreeType built with em++ in '${MOTHERSHIP_FREETYPE_DIR}'; build the browser version with tools/build-web.")
-endif()
-add_library(web_freetype STATIC IMPORTED)
-set_target_properties(web_freetype PROPERTIES
-  IMPORTED_LOCATION "${MOTHERSHIP_FREETYPE_DIR}/lib/libfreetype.a"
-  INTERFACE_INCLUDE_DIRECTORIES "${MOTHERSHIP_FREETYPE_DIR}/include/freetype2")
-
-# The fonts come from Debian's font packages; the build cuts them down.
-set(CARD_FONT /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf)
-set(CARD_FONT_LICENCE /usr/share/doc/fonts-ipafont-gothic/copyright)
-set(WINDOW_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
-set(WINDOW_FONT_LICENCE /usr/share/doc/fonts-dejavu-core/copyright)
-foreach(file ${CARD_FONT} ${CARD_FONT_LICENCE} ${WINDOW_FONT} ${WINDOW_FONT_LICENCE})
-  if(NOT EXISTS ${file})
-    message(FATAL_ERROR "${file} is missing; install the packages fonts-ipafont-gothic and fonts-dejavu-core.")
-  endif()
-endforeach()
-set(FONTS_DIR ${CMAKE_BINARY_DIR}/fonts)
-set(FONT_FILES
-  ${FONTS_DIR}/mothership-card-gothic.ttf ${FONTS_DIR}/mothership-card-gothic.LICENSE.txt
-  ${FONTS_DIR}/mothership-score-sans.ttf ${FONTS_DIR}/mothership-score-sans.LICENSE.txt)
-add_custom_command(
-  OUTPUT ${FONTS_DIR}/embedded_fonts.cpp ${FONT_FILES}
-  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/platform/web/subset_fonts.py
-          ${CARD_FONT} ${CARD_FONT_LICENCE} ${WINDOW_FONT} ${WINDOW_FONT_LICENCE} ${FONTS_DIR}
-  DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/subset_fonts.py ${CARD_FONT} ${WINDOW_FONT}
-  COMMENT "Cutting the fonts down to what the game prints")
-
-add_library(mothership_text STATIC platform/web/ft_text.cpp ${FONTS_DIR}/embedded_fonts.cpp)
-target_link_libraries(mothership_text PUBLIC mothership_runtime PRIVATE web_freetype)
 
 # The simulator, run by Node on the host's files.
-add_library(mothership_sim STATIC sim/simulator.cpp sim/png_stored.cpp)
-target_link_libraries(mothership_sim PUBLIC mothership_script mothership_text)
-add_executable(mothership-sim sim/main.cpp)
-target_link_libraries(mothership-sim PRIVATE mothership_sim)
 target_link_options(mothership-sim PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
-set_target_properties(mothership-sim PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # The module the page loads: createMothership() makes one. The offline
 # variant carries its WebAssembly inside the script, for a page opened from disk.
 add_library(mothership_web OBJECT platform/web/main.cpp platform/web/web_runtime.cpp)
-target_link_libraries(mothership_web PUBLIC mothership_game mothership_text)
+target_link_libraries(mothership_web PUBLIC mothership_app mothership_text)
 set(WEB_LINK_OPTIONS
   -sMODULARIZE=1 -sEXPORT_NAME=createMothership -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,ccall,FS -sFORCE_FILESYSTEM=1 --no-entry)

@@ -31,6 +31,8 @@ endif()
 
 install(TARGETS mothership RUNTIME DESTINATION .)
 install(FILES README.md LICENSE ${FONT_LICENCES} DESTINATION .)
+# The game carries FreeType inside it, and FreeType's licence with it.
+install(FILES ${MOTHERSHIP_FREETYPE_DIR}/share/doc/freetype/FTL.TXT DESTINATION . RENAME FreeType-FTL.txt)
 
 set(CPACK_PACKAGE_NAME mothership)
 set(CPACK_PACKAGE_VENDOR "The mothership developers")

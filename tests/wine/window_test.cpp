@@ -3,6 +3,7 @@
 // desktop see of it. Usage: wine_window_test PATH/TO/mothership.exe
 // The wine prefix and its settings come from the environment (./test).
 #include "tests/x11/x_harness.h"
+#include "tests/x11/frames.h"
 
 #include <algorithm>
 #include <memory>
@@ -27,38 +28,6 @@ struct Game : Process {
   static std::vector<std::string> With(std::vector<std::string> args) {
     args.insert(args.begin(), {"wine", g_exe});
     return args;
-  }
-};
-
-// Draws no text: the frame's pixels that are not text.
-class NoText final : public ms::TextRasterizer {
- public:
-  const ms::GlyphMask& Render(ms::Surface, double, const std::string&) override { return empty_; }
-
- private:
-  ms::GlyphMask empty_;
-};
-
-// The title card as the Linux simulator composes it, and the rows its texts may cover.
-struct TitleCard {
-  ms::Frame with_text, without_text;
-  std::vector<bool> text_row = std::vector<bool>(ms::kClientHeight, false);
-
-  TitleCard() {
-    ms::HeadlessRuntime rt;
-    ms::Form1 form(rt);
-    form.Form_Load();
-    auto text = ms::MakeTextRasterizer(rt.scene());
-    ms::Compositor(*text).Compose(rt.scene(), with_text);
-    NoText none;
-    ms::Compositor(none).Compose(rt.scene(), without_text);
-    // A band from a little above each text to well below it: fonts differ in
-    // their line height and where they put the glyphs in it.
-    for (const ms::TextRun& run : rt.scene().panel_texts) {
-      const int top = ms::kPanelBorder + static_cast<int>(run.y) - 2;
-      const int bottom = top + static_cast<int>(run.points * 96 / 72 * 1.6) + 4;
-      for (int y = std::max(0, top); y < std::min(bottom, ms::kClientHeight); ++y) text_row[static_cast<size_t>(y)] = true;
-    }
   }
 };
 
@@ -149,31 +118,16 @@ TEST(WineWindow, CaptionFrameIconCardPlayBoxAndExitWithTicksOnTime) {
   EXPECT_TRUE(big);
   EXPECT_TRUE(small);
 
-  // The title card: where there is no text exactly the simulator's frame,
-  // and in each text's band about as much text as the simulator draws.
-  const TitleCard card;
-  Image shown;
-  ASSERT_TRUE(Eventually([&] {
-    shown = x.Snapshot(w);
-    return shown.width == ms::kClientWidth && shown.height == ms::kClientHeight && shown.at(0, 0) == card.without_text.at(0, 0) &&
-           std::count(shown.px.begin(), shown.px.end(), 0xff00ffu) > 200;  // the magenta title
-  }));
-  int wrong = 0, first_wrong_y = -1;
-  long long text_here = 0, text_there = 0;
-  for (int y = 0; y < ms::kClientHeight; ++y) {
-    for (int xx = 0; xx < ms::kClientWidth; ++xx) {
-      const std::uint32_t bare = card.without_text.at(xx, y);
-      if (card.text_row[static_cast<size_t>(y)]) {
-        text_here += shown.at(xx, y) != bare;
-        text_there += card.with_text.at(xx, y) != bare;
-      } else if (shown.at(xx, y) != card.with_text.at(xx, y)) {
-        if (wrong++ == 0) first_wrong_y = y;
-      }
-    }
-  }
-  EXPECT_EQ(wrong, 0) << "outside the texts, first at row " << first_wrong_y;
-  EXPECT_GT(text_here, text_there / 2);
-  EXPECT_LT(text_here, text_there * 2);
+  // The title card: exactly the simulator's, text and all.
+  const std::vector<std::uint32_t> title = SimulatorTitleCard();
+  ASSERT_EQ(title.size(), static_cast<size_t>(ms::kClientWidth * ms::kClientHeight));
+  int left, top, right, bottom;
+  x.ScreenRect(w, 0, left, top, right, bottom);
+  int differs = -1;
+  EXPECT_TRUE(Eventually([&] {
+    differs = Differing(x.Snapshot(w), title, 1, left, top);
+    return differs == 0;
+  })) << differs << " pixels of the title card differ";
 
   // Any key starts the descent: the ground strip.
   ASSERT_EQ(Xdotool("windowfocus --sync " + std::to_string(w) + " key shift"), 0);
@@ -312,6 +266,28 @@ std::string SimulatedEnd(const std::string& script) {
   EXPECT_EQ(sim.Run(in, err), 0) << err.str();
   const std::string trace = out.str();
   return trace.substr(trace.rfind('\n', trace.size() - 2) + 1);
+}
+
+// The Windows game draws what the Linux simulator draws, pixel for pixel,
+// at scale 1 and 2: the title card, and the frame of play under the GAME
+// OVER box after a replayed recording.
+TEST(WineWindow, FramesAreTheLinuxSimulatorsAtScale1And2) {
+  const std::vector<std::uint32_t> title = SimulatorTitleCard();
+  ASSERT_EQ(title.size(), static_cast<size_t>(ms::kClientWidth * ms::kClientHeight));
+  const std::string recording = std::string(DATA_DIR) + "/recordings/gameover.sim";
+  const std::vector<std::uint32_t> under_box = SimulatorFrameUnderTheBox(recording);
+  ASSERT_EQ(under_box.size(), title.size());
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    X x;
+    ASSERT_NE(x.d(), nullptr);
+    Game game({}, {"--scale", std::to_string(scale), "--replay", WindowsPath(recording)});
+    const Window w = x.FindTitled(kCaption, kStart);
+    ASSERT_NE(w, 0u) << game.Stderr();
+    ExpectTheSimulatorsFrames(x, w, scale, title, under_box);
+    x.Close(w);
+    EXPECT_EQ(game.Wait(10000ms), 0) << game.Stderr();
+  }
 }
 
 // The recording every window replays, given with a Windows path: the
