@@ -7,6 +7,11 @@ set(MOTHERSHIP_SITE_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the page an
 if(NOT EXISTS "${MOTHERSHIP_FREETYPE_DIR}/lib/libfreetype.a")
   message(FATAL_ERROR "No FreeType built with em++ in '${MOTHERSHIP_FREETYPE_DIR}'; build the browser version with tools/build-web.")
 endif()
+# The step reader reports a bad line by throwing, and the launch catches it
+# to name the line: em++ catches nothing unless asked, at compile and link.
+target_compile_options(warnings INTERFACE -fexceptions)
+target_link_options(warnings INTERFACE -fexceptions)
+
 add_library(web_freetype STATIC IMPORTED)
 set_target_properties(web_freetype PROPERTIES
   IMPORTED_LOCATION "${MOTHERSHIP_FREETYPE_DIR}/lib/libfreetype.a"
