@@ -3,6 +3,10 @@
 # X11 here; FreeType is built with em++ (MOTHERSHIP_FREETYPE_DIR).
 
 set(MOTHERSHIP_SITE_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the page and its files are put")
+# The step reader reports a bad line by throwing, and the launch catches it
+# to name the line: em++ catches nothing unless asked, at compile and link.
+target_compile_options(warnings INTERFACE -fexceptions)
+target_link_options(warnings INTERFACE -fexceptions)
 
 # The simulator, run by Node on the host's files.
 target_link_options(mothership-sim PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)

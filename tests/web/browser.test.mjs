@@ -1,12 +1,15 @@
 // The browser build in Debian's Chromium: the page against the desktop
 // simulator's title frame, the keys, and the GAME OVER box, which must hold
-// the game as a blocking box would.
+// the game as a blocking box would; recordings made and replayed in the page
+// against the desktop simulator and game; keys let go of in another tab; the
+// page's icon.
 //
 // usage: node --test browser.test.mjs   with SITE (build-web/site) and
-// NATIVE_SIM (the desktop build's mothership-sim) in the environment.
+// NATIVE_SIM (the desktop build's mothership-sim) in the environment; the
+// desktop game is taken from beside it, or from NATIVE_GAME.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -18,6 +21,8 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const site = process.env.SITE;
 const nativeSim = process.env.NATIVE_SIM;
 assert.ok(site && nativeSim, 'set SITE and NATIVE_SIM');
+const nativeGame = process.env.NATIVE_GAME || path.join(path.dirname(nativeSim), 'mothership');
+assert.ok(fs.existsSync(nativeGame), `no desktop game at ${nativeGame}; build it, or set NATIVE_GAME`);
 
 const WIDTH = 325, HEIGHT = 358;
 let server, browser, page, scratch;
@@ -56,12 +61,14 @@ function art(name) {
   return { width: size[0], height: size[1], at: (x, y) => colors[rows[y][x]] };
 }
 
+// A picture may run off the right edge by up to half its width, as the
+// fireball does when the craft is hit against the right wall.
 function find(frame, picture) {
   for (let top = 0; top + picture.height <= HEIGHT; ++top) {
-    for (let left = 0; left + picture.width <= WIDTH; ++left) {
+    for (let left = 0; left + Math.ceil(picture.width / 2) <= WIDTH; ++left) {
       let same = true;
       for (let y = 0; y < picture.height && same; ++y) {
-        for (let x = 0; x < picture.width && same; ++x) {
+        for (let x = 0; x < picture.width && left + x < WIDTH && same; ++x) {
           const p = picture.at(x, y), n = ((top + y) * WIDTH + left + x) * 4;
           same = frame[n] === p[0] && frame[n + 1] === p[1] && frame[n + 2] === p[2];
         }
@@ -172,8 +179,10 @@ test('the page plays a game from the title card to GAME OVER and back', async (t
     await boxClosed(page);
     const d = difference(await canvasPixels(page), title);
     assert.ok(d.pixels <= 40 && d.worst <= 16, `${d.pixels} pixels differ from the title card`);
-    // No timer runs on the title card.
-    assert.equal(await page.evaluate(() => window.mothership._ms_advance()), -1);
+    // No timer runs on the title card: once the recorder has written out
+    // what it held, nothing wakes the page.
+    assert.deepEqual(JSON.parse(await page.evaluate(() => window.mothership.state())).timers, [0, 0, 0]);
+    await waitFor('the page to go idle', () => page.evaluate(() => window.mothership._ms_advance() === -1), 3);
   });
 });
 
@@ -199,5 +208,251 @@ test('Escape closes the box too, and the offline page plays from disk', async ()
   await offline.keyboard.press('Escape');
   await boxClosed(offline);
   assert.equal(await offline.evaluate(() => window.mothership._ms_box_open()), 0);
+  await offline.close();
+});
+
+// ---- Recordings ----
+
+const golden = (name) => fs.readFileSync(path.join(here, '..', 'data', 'golden', name), 'utf8');
+
+// The state the desktop simulator ends this recording in.
+function nativeEnd(recording) {
+  const out = execFileSync(nativeSim, [], { input: `${recording}\nstate\n`, encoding: 'utf8' });
+  return out.trim().split('\n').pop();
+}
+
+// What the desktop game says when it refuses this recording, with the name
+// the page gives it.
+function desktopRefusal(recording) {
+  const file = path.join(scratch, 'refused.sim');
+  fs.writeFileSync(file, recording);
+  const { DISPLAY, WAYLAND_DISPLAY, ...env } = process.env;  // should it open a window, it cannot
+  const run = spawnSync(nativeGame, ['--replay', file], { encoding: 'utf8', env, timeout: 10000 });
+  assert.equal(run.status, 2, `the desktop game took the recording: ${run.stderr}`);
+  return run.stderr.trim().replace(/^mothership: /, '').replace(file, '/replay.sim');
+}
+
+const state = async (p) => JSON.parse(await p.evaluate(() => window.mothership.state()));
+
+// The state line at the moment the replay playing (or about to play) ends,
+// before the player's game takes a tick: read in the page's own call that
+// ends it.
+function stateAtReplayEnd(p) {
+  return p.evaluate(() => new Promise((resolve) => {
+    const game = window.mothership, advance = game._ms_advance;
+    let seen = false;
+    game._ms_advance = function () {
+      const wait = advance();
+      if (game._ms_replaying()) {
+        seen = true;
+      } else if (seen) {
+        game._ms_advance = advance;
+        resolve(game.state());
+      }
+      return wait;
+    };
+  }));
+}
+
+async function openPage(url) {
+  const p = await browser.newPage();
+  await p.bringToFront();
+  await p.setViewport({ width: 800, height: 800 });
+  await pageReady(p, url);
+  return p;
+}
+
+// Ends with a full stop, and has no other.
+const oneSentence = (text) => /^[A-Z][^]*\.$/.test(text) && !/\.\s/.test(text);
+
+const shown = (p) => p.$eval('#problem', (e) => (e.hidden ? null : e.textContent));
+
+// The page went on with a fresh game: the title card, and a key starts it.
+async function playsOn(p) {
+  assert.equal(await p.evaluate(() => window.mothership._ms_replaying()), 0);
+  assert.equal((await state(p)).mode, 0);
+  await p.keyboard.press('Space');
+  assert.equal((await state(p)).mode, 1);
+}
+
+test('recordings play back in the page and the simulator alike', async (t) => {
+  await t.test('?replay= plays a game over to the state the simulator ends in', async () => {
+    const recording = golden('gameover.sim');
+    server.extra.set('/gameover.sim', recording);
+    const p = await openPage(server.url + '?replay=gameover.sim');
+    const end = stateAtReplayEnd(p);
+    assert.match(await p.$eval('#note', (e) => e.textContent), /gameover\.sim/);
+    // The player dismisses the box, as the replay cannot.
+    await p.waitForSelector('#box[open]', { timeout: 20000 });
+    assert.equal(await p.$eval('#box-caption', (e) => e.textContent), 'GAME OVER');
+    await p.keyboard.press('Enter');
+    assert.equal(await end, nativeEnd(recording));
+    assert.equal(await p.$eval('#note', (e) => e.textContent), '');
+    assert.equal(await shown(p), null);
+    await p.close();
+  });
+
+  await t.test('a game played in the page replays in the simulator to the same state', async () => {
+    const p = await openPage(server.url);
+    await p.keyboard.press('Space');
+    await sleep(700);  // the descent
+    await p.keyboard.down('KeyZ');
+    await sleep(300);
+    await p.keyboard.down('ArrowLeft');
+    await sleep(200);
+    await p.keyboard.up('ArrowLeft');
+    await p.keyboard.up('KeyZ');
+    await sleep(200);
+    await p.keyboard.down('ArrowRight');
+    await sleep(150);
+    await p.keyboard.up('ArrowRight');
+    await sleep(250);
+    const played = await p.evaluate(() => ({ state: window.mothership.state(), recording: window.mothership.recording() }));
+    assert.equal(JSON.parse(played.state).mode, 1, 'the game ended while being played');
+    for (const key of ['down 90', 'down 37', 'up 37', 'up 90', 'down 39', 'up 39']) {
+      assert.match(played.recording, new RegExp(`^${key}$`, 'm'));
+    }
+    assert.equal(nativeEnd(played.recording), played.state);
+
+    // Save recording downloads the game so far, which the simulator takes.
+    const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
+    const cdp = await browser.target().createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    await p.click('#save');
+    const name = await waitFor('the download', () => fs.readdirSync(downloads).find((f) => !f.endsWith('.crdownload')), 10);
+    assert.match(name, /^mothership-\d{8}-\d{6}\.sim$/);
+    const saved = fs.readFileSync(path.join(downloads, name), 'utf8');
+    assert.ok(saved.length >= played.recording.length && (await p.evaluate(() => window.mothership.recording())).startsWith(saved),
+              'the download is not the recording so far');
+    nativeEnd(saved);
+    await cdp.detach();
+    await p.close();
+  });
+});
+
+test('a recording the game refuses is named in one sentence, as text, and a fresh game starts', async () => {
+  const cases = [
+    { what: 'a timer that does not run', name: 'timer3.sim', recording: 'down 32\ntick 5\ntimer 3\n' },
+    { what: 'markup in a comment and in a bad line', name: 'markup.sim',
+      recording: '# <img src=x onerror="window.pwned=1">\ndown 32\n<img src=y onerror="window.pwned=2">\n' },
+  ];
+  for (const c of cases) {
+    server.extra.set('/' + c.name, c.recording);
+    const p = await openPage(server.url + '?replay=' + c.name);
+    assert.equal(await shown(p), desktopRefusal(c.recording), c.what);
+    assert.equal(await p.evaluate(() => document.querySelectorAll('img').length + (window.pwned ? 1 : 0)), 0, c.what);
+    await playsOn(p);
+    await p.close();
+  }
+
+  // A name that is not there, with markup in it.
+  const name = '<img src=x onerror="window.pwned=3">.sim';
+  const p = await openPage(server.url + '?replay=' + encodeURIComponent(name));
+  const sentence = await shown(p);
+  assert.ok(sentence.includes(name) && sentence.includes('404') && oneSentence(sentence), sentence);
+  assert.equal(await p.evaluate(() => document.querySelectorAll('img').length + (window.pwned ? 1 : 0)), 0);
+  await playsOn(p);
+  await p.close();
+});
+
+test('a recording on another site is refused before anything is asked of that site', async () => {
+  const other = await serve(scratch, '127.0.0.2');
+  other.extra.set('/x.sim', golden('gameover.sim'));
+  const elsewhere = other.url + 'x.sim';
+  const p = await browser.newPage();
+  const asked = [];
+  p.on('request', (r) => asked.push(r.url()));
+  try {
+    await pageReady(p, server.url + '?replay=' + encodeURIComponent(elsewhere));
+    const sentence = await shown(p);
+    assert.ok(sentence && sentence.includes(elsewhere) && sentence.includes('another site') && oneSentence(sentence),
+              sentence);
+    await playsOn(p);
+    assert.deepEqual(other.requests, []);
+    assert.deepEqual(asked.filter((url) => url.startsWith(other.url)), []);
+  } finally {
+    await p.close();
+    other.close();
+  }
+});
+
+test('a key let go of in another tab is let go of in the game', async () => {
+  const p = await openPage(server.url);
+  await p.keyboard.press('Space');
+  await sleep(700);  // the descent
+  await p.keyboard.down('KeyZ');
+  await waitFor('the craft to climb to the ceiling', async () => {
+    const s = await state(p);
+    return s.dy === -1 && s.y <= 75;
+  }, 3);
+  const elsewhere = await browser.newPage();
+  await elsewhere.bringToFront();
+  await elsewhere.keyboard.up('KeyZ');
+  await p.bringToFront();
+  const back = await state(p);
+  assert.equal(back.dy, 1, 'Z is still held');
+  await waitFor('the craft to sink', async () => (await state(p)).y > back.y + 20, 2);
+  const recording = await p.evaluate(() => window.mothership.recording());
+  assert.match(recording, /^down 90$[^]*^up 90$/m);
+  assert.equal(await p.$eval('#box', (box) => box.open), false);
+  await elsewhere.close();
+  await p.close();
+});
+
+test("the page's icon is the game's own, and nothing the pages ask for is missing", async () => {
+  const p = await browser.newPage();
+  const missing = [];
+  p.on('response', (r) => { if (r.status() >= 400) missing.push(`${r.status()} ${r.url()}`); });
+  p.on('requestfailed', (r) => missing.push(`${r.failure()?.errorText} ${r.url()}`));
+  await p.goto(server.url, { waitUntil: 'networkidle0' });
+  await p.waitForFunction(() => window.mothership, { timeout: 20000 });
+  const icon = await p.$eval('link[rel="icon"]', (link) => link.href);
+  await p.goto(server.url + 'licences.html', { waitUntil: 'networkidle0' });
+  assert.deepEqual(missing, []);
+  assert.ok(server.requests.includes(new URL(icon).pathname), 'Chromium did not ask for the icon');
+
+  const png = PNG.sync.read(fs.readFileSync(path.join(site, new URL(icon).pathname)));
+  const picture = art('icon');
+  assert.deepEqual([png.width, png.height], [picture.width, picture.height]);
+  for (let y = 0; y < png.height; ++y) {
+    for (let x = 0; x < png.width; ++x) {
+      const n = (y * png.width + x) * 4;
+      assert.deepEqual(Array.from(png.data.slice(n, n + 3)), picture.at(x, y), `pixel ${x}, ${y}`);
+    }
+  }
+  // The offline page carries the same picture.
+  const offline = fs.readFileSync(path.join(site, 'mothership-offline.html'), 'utf8');
+  const carried = /<link rel="icon"[^>]* href="data:image\/png,([^"]*)"/.exec(offline);
+  assert.ok(carried, 'the offline page names no icon of its own');
+  const bytes = Buffer.from(carried[1].replace(/%([0-9a-f]{2})/gi, (_, h) => String.fromCharCode(parseInt(h, 16))), 'latin1');
+  assert.ok(bytes.equals(fs.readFileSync(path.join(site, new URL(icon).pathname))));
+  await p.close();
+});
+
+test('the offline page replays a recording chosen with its button or dropped on it', async () => {
+  const offline = await openPage('file://' + path.resolve(site, 'mothership-offline.html') + '?replay=gameover.sim');
+  // From disk it cannot fetch, and says how else to give it the recording.
+  const fromDisk = await shown(offline);
+  assert.ok(/gameover\.sim.*Replay a recording…/.test(fromDisk) && oneSentence(fromDisk), fromDisk);
+
+  const recording = 'rand 0.1 0.1 0.9\ndown 32\nup 32\ntick 40\n';
+  const file = path.join(scratch, 'short.sim');
+  fs.writeFileSync(file, recording);
+  const end = stateAtReplayEnd(offline);
+  await (await offline.$('#replay-file')).uploadFile(file);
+  assert.equal(await end, nativeEnd(recording));
+  assert.equal(await shown(offline), null);
+
+  const refused = 'down 32\ntick 5\ntimer 3\n';
+  await offline.evaluate((text) => {
+    const data = new DataTransfer();
+    data.items.add(new File([text], 'dropped.sim', { type: 'text/plain' }));
+    for (const type of ['dragover', 'drop']) {
+      document.body.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
+    }
+  }, refused);
+  await waitFor('the refusal', () => shown(offline), 3);
+  assert.equal(await shown(offline), desktopRefusal(refused));
+  await playsOn(offline);
   await offline.close();
 });

@@ -6,11 +6,22 @@ import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
 const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
-                '.wasm': 'application/wasm', '.txt': 'text/plain; charset=utf-8', '.ttf': 'font/ttf' };
+                '.wasm': 'application/wasm', '.txt': 'text/plain; charset=utf-8', '.ttf': 'font/ttf',
+                '.png': 'image/png', '.sim': 'text/plain; charset=utf-8' };
 
-export function serve(root) {
+// Serves root, and beside it the texts a test puts in server.extra (by path,
+// such as '/gameover.sim'). server.requests lists every path asked for.
+export function serve(root, host = '127.0.0.1') {
+  const extra = new Map();
+  const requests = [];
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+    requests.push(name);
+    if (extra.has(name)) {
+      res.writeHead(200, { 'Content-Type': TYPES[path.extname(name)] || 'application/octet-stream' });
+      res.end(extra.get(name));
+      return;
+    }
     const file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
     if (!file.startsWith(path.resolve(root)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       res.writeHead(404).end();
@@ -19,9 +30,11 @@ export function serve(root) {
     res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
     fs.createReadStream(file).pipe(res);
   });
+  server.extra = extra;
+  server.requests = requests;
   return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => {
-      server.url = `http://127.0.0.1:${server.address().port}/`;
+    server.listen(0, host, () => {
+      server.url = `http://${host}:${server.address().port}/`;
       resolve(server);
     });
   });
