@@ -92,9 +92,9 @@ std::optional<Step> ParseStep(const std::string& raw) {
   } else if (cmd == "state") {
     ExpectArgs(w, 0, 0);
     s.kind = Step::Kind::state;
-  } else if (cmd == "shot") {
+  } else if (cmd == "shot" || cmd == "boxshot") {
     ExpectArgs(w, 1, 1);
-    s.kind = Step::Kind::shot;
+    s.kind = cmd == "shot" ? Step::Kind::shot : Step::Kind::boxshot;
     s.file = w[1];
   } else {
     throw BadLine("unknown command " + Quoted(cmd));
@@ -125,6 +125,7 @@ void Apply(const Step& s, FormEvents& form, SceneRuntime& rt) {
     }
     case Step::Kind::state:
     case Step::Kind::shot:
+    case Step::Kind::boxshot:
       break;
   }
 }

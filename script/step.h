@@ -22,15 +22,15 @@ struct BadLine : std::invalid_argument {
 };
 
 struct Step {
-  enum class Kind { seed, rand, down, up, tick, timer, state, shot };
+  enum class Kind { seed, rand, down, up, tick, timer, state, shot, boxshot };
   Kind kind = Kind::tick;
   std::uint64_t n = 0;        // the seed, the key code, the periods, or the timer (1 to 3)
   std::vector<double> draws;  // rand
-  std::string file;           // shot
+  std::string file;           // shot, boxshot
 
-  // Whether the game sees it: everything but state and shot, which only
-  // the simulator answers.
-  bool played() const { return kind != Kind::state && kind != Kind::shot; }
+  // Whether the game sees it: everything but state and the snapshots,
+  // which only the simulator answers.
+  bool played() const { return kind != Kind::state && kind != Kind::shot && kind != Kind::boxshot; }
 };
 
 // One line of a script: nothing for a blank line or a comment. Throws BadLine.

@@ -39,6 +39,8 @@ standard input when no file is named; one command per line, # starts a comment.
                 moments run side by side; recordings write this then
   state         print the state as one JSON line
   shot FILE     write the frame the window would show now as a PNG file
+  boxshot FILE  write the frame the window will show under the next message
+                box (the scene as the rules left it for the box) as a PNG file
 
 Exit status: 0 when the whole script ran; 1 when the script, the output or a
 shot's file cannot be read or written; 2 for a bad line, which stops the run

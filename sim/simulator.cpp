@@ -3,6 +3,7 @@
 #include <istream>
 #include <ostream>
 #include <stdexcept>
+#include <utility>
 
 #include "runtime/compositor.h"
 #include "runtime/text.h"
@@ -27,6 +28,8 @@ Simulator::Simulator(std::ostream& out) : out_(out), form_(runtime_) {
     // Shown, then dismissed at once with OK.
     out_ << "{\"msgbox\":{\"caption\":" << JsonString(caption) << ",\"text\":" << JsonString(text) << "}}\n";
     out_.flush();
+    // What the window shows under the box: the scene as the rules left it.
+    if (!box_shot_file_.empty() && !box_scene_) box_scene_ = std::make_unique<Scene>(runtime_.scene());
   });
   form_.Form_Load();
   scene_at_load_ = runtime_.scene();
@@ -34,18 +37,18 @@ Simulator::Simulator(std::ostream& out) : out_(out), form_(runtime_) {
 
 Simulator::~Simulator() = default;
 
-void Simulator::Shot(const std::string& file) {
+void Simulator::Shot(const char* command, const std::string& file, const Scene& scene) {
   if (!text_) {
     try {
       text_ = MakeTextRasterizer(scene_at_load_);
     } catch (const FontError& e) {
-      throw BadLine(std::string("shot: cannot draw text: ") + e.what());
+      throw BadLine(std::string(command) + ": cannot draw text: " + e.what());
     }
   }
   Frame frame;
-  Compositor(*text_).Compose(runtime_.scene(), frame);
+  Compositor(*text_).Compose(scene, frame);
   std::string error;
-  if (!WritePng(file, frame, error)) throw WriteFailed("shot: cannot write " + Quoted(file) + ": " + error);
+  if (!WritePng(file, frame, error)) throw WriteFailed(std::string(command) + ": cannot write " + Quoted(file) + ": " + error);
 }
 
 void Simulator::Execute(const Step& step) {
@@ -54,7 +57,11 @@ void Simulator::Execute(const Step& step) {
       out_ << StateJson(form_, runtime_) << '\n';
       return;
     case Step::Kind::shot:
-      if (write_shots_) Shot(step.file);
+      if (write_shots_) Shot("shot", step.file, runtime_.scene());
+      return;
+    case Step::Kind::boxshot:
+      box_shot_file_ = step.file;
+      box_scene_.reset();
       return;
     case Step::Kind::tick:
       if (step.n > tick_budget_) throw BadLine("tick: over the budget of periods for this run");
@@ -64,6 +71,11 @@ void Simulator::Execute(const Step& step) {
       break;
   }
   Apply(step, form_, runtime_);
+  if (box_scene_) {
+    const std::string file = std::exchange(box_shot_file_, std::string());
+    const std::unique_ptr<Scene> scene = std::move(box_scene_);
+    if (write_shots_) Shot("boxshot", file, *scene);
+  }
 }
 
 int Simulator::Run(std::istream& script, std::ostream& err) {

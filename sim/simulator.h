@@ -39,7 +39,7 @@ class Simulator {
 
  private:
   void Execute(const Step& step);  // throws BadLine
-  void Shot(const std::string& file);
+  void Shot(const char* command, const std::string& file, const Scene& scene);
 
   std::ostream& out_;
   HeadlessRuntime runtime_;
@@ -47,6 +47,10 @@ class Simulator {
   Scene scene_at_load_;  // picks the fonts when the first snapshot needs them
   std::unique_ptr<TextRasterizer> text_;
   bool write_shots_ = true;
+  // `boxshot`: the file for the next box's frame, and that frame once the
+  // box came up, written when the step that brought it has run.
+  std::string box_shot_file_;
+  std::unique_ptr<Scene> box_scene_;
   unsigned long long tick_budget_ = ~0ULL;
 };
 

@@ -18,8 +18,17 @@
 #include <sstream>
 #include <string>
 
+#include "game/Form1.h"
+#include "runtime/art.h"
+#include "runtime/compositor.h"
+#include "runtime/headless.h"
+#include "runtime/text.h"
 #include "script/state.h"
 #include "sim/simulator.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb_image.h>
 
 namespace ms {
 namespace {
@@ -160,9 +169,62 @@ TEST(Simulator, ShotWritesTheComposedFrameAsPng) {
   std::remove(path.c_str());
 }
 
+std::vector<std::uint32_t> ReadPng(const std::string& path) {
+  int width = 0, height = 0, channels = 0;
+  unsigned char* rgb = stbi_load(path.c_str(), &width, &height, &channels, 3);
+  std::vector<std::uint32_t> out;
+  if (rgb && width == kClientWidth && height == kClientHeight) {
+    for (int n = 0; n < width * height; ++n) {
+      out.push_back(static_cast<std::uint32_t>(rgb[n * 3] << 16 | rgb[n * 3 + 1] << 8 | rgb[n * 3 + 2]));
+    }
+  }
+  stbi_image_free(rgb);
+  return out;
+}
+
+bool ShowsWhole(const std::vector<std::uint32_t>& frame, const Picture& pic) {
+  for (int top = 0; top + pic.height <= kClientHeight; ++top) {
+    for (int left = 0; left + pic.width <= kClientWidth; ++left) {
+      bool all = true;
+      for (int y = 0; y < pic.height && all; ++y) {
+        for (int x = 0; x < pic.width && all; ++x) {
+          all = frame[static_cast<size_t>((top + y) * kClientWidth + left + x)] == pic.at(x, y);
+        }
+      }
+      if (all) return true;
+    }
+  }
+  return false;
+}
+
+// A shot reads back as the frame the compositor draws; a boxshot holds the
+// moment under the box (the explosion), not the title card the reset draws
+// before the tick ends.
+TEST(Simulator, ShotsReadBackAsTheComposedFramesAndABoxshotHoldsTheExplosion) {
+  const std::string title = testing::TempDir() + "/mothership-title.png";
+  const std::string box = testing::TempDir() + "/mothership-box.png";
+  const std::string after = testing::TempDir() + "/mothership-after.png";
+  const std::string recording = Slurp(std::string(GOLDEN_DIR) + "/../recordings/gameover.sim");
+  const Outcome r = Simulate("shot " + title + "\nboxshot " + box + "\n" + recording + "\nshot " + after + "\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  HeadlessRuntime rt;
+  Form1 form(rt);
+  form.Form_Load();
+  Frame composed;
+  Compositor(*MakeTextRasterizer(rt.scene())).Compose(rt.scene(), composed);
+  EXPECT_EQ(ReadPng(title), composed.px);
+  EXPECT_EQ(ReadPng(after), composed.px);  // the reset's title card
+
+  const std::vector<std::uint32_t> under = ReadPng(box);
+  ASSERT_EQ(under.size(), composed.px.size());
+  EXPECT_TRUE(ShowsWhole(under, PictureOf(Control::bomb)));
+  EXPECT_FALSE(ShowsWhole(composed.px, PictureOf(Control::bomb)));
+  for (const std::string& f : {title, box, after}) std::remove(f.c_str());
+}
+
 // The shot's and the command line's I/O errors rest on POSIX: a file-size
-// limit, /dev/full and a POSIX shell. The Windows build writes its PNG
-// through a simpler writer of its own.
+// limit, /dev/full and a POSIX shell.
 #if !defined(_WIN32)
 std::set<std::string> FilesIn(const std::string& dir) {
   std::set<std::string> names;

@@ -27,12 +27,17 @@ assert.ok(fs.existsSync(nativeGame), `no desktop game at ${nativeGame}; build it
 const WIDTH = 325, HEIGHT = 358;
 let server, browser, page, scratch;
 
-// The title card as the desktop build draws it.
-function nativeTitle() {
-  const file = path.join(scratch, 'title.png');
-  execFileSync(nativeSim, [], { input: `shot ${file}\n` });
-  return PNG.sync.read(fs.readFileSync(file)).data;  // RGBA
+// A snapshot the desktop simulator writes while it runs this script, which
+// names the file as SNAPSHOT in a `shot` or `boxshot` line: RGBA.
+function nativeSnapshot(script) {
+  const file = path.join(scratch, 'snapshot.png');
+  fs.rmSync(file, { force: true });
+  execFileSync(nativeSim, [], { input: script.replaceAll('SNAPSHOT', file) });
+  return PNG.sync.read(fs.readFileSync(file)).data;
 }
+
+// The title card as the desktop build draws it.
+const nativeTitle = () => nativeSnapshot('shot SNAPSHOT\n');
 
 // Pixels that differ, and by how many levels at most.
 function difference(a, b) {
@@ -111,9 +116,9 @@ after(async () => {
 test('the page plays a game from the title card to GAME OVER and back', async (t) => {
   const title = nativeTitle();
 
-  await t.test('the title card matches the desktop build but for a few text pixels', async () => {
+  await t.test("the title card is the desktop build's, pixel for pixel", async () => {
     const d = difference(await canvasPixels(page), title);
-    assert.ok(d.pixels <= 40 && d.worst <= 16, `${d.pixels} pixels differ, by up to ${d.worst} levels`);
+    assert.equal(d.pixels, 0, `${d.pixels} pixels differ, by up to ${d.worst} levels`);
   });
 
   await t.test('the canvas is scaled by a whole number and drawn pixelated', async () => {
@@ -177,8 +182,7 @@ test('the page plays a game from the title card to GAME OVER and back', async (t
   await t.test('OK brings the title card back, and the next key a new game', async () => {
     await page.keyboard.press('Enter');
     await boxClosed(page);
-    const d = difference(await canvasPixels(page), title);
-    assert.ok(d.pixels <= 40 && d.worst <= 16, `${d.pixels} pixels differ from the title card`);
+    assert.equal(difference(await canvasPixels(page), title).pixels, 0, 'pixels differ from the title card');
     // No timer runs on the title card: once the recorder has written out
     // what it held, nothing wakes the page.
     assert.deepEqual(JSON.parse(await page.evaluate(() => window.mothership.state())).timers, [0, 0, 0]);
@@ -198,8 +202,7 @@ test('Escape closes the box too, and the offline page plays from disk', async ()
   await offline.bringToFront();
   await offline.setViewport({ width: 400, height: 400 });
   await pageReady(offline, 'file://' + path.resolve(site, 'mothership-offline.html'));
-  const d = difference(await canvasPixels(offline), nativeTitle());
-  assert.ok(d.pixels <= 40 && d.worst <= 16, `${d.pixels} pixels differ from the title card`);
+  assert.equal(difference(await canvasPixels(offline), nativeTitle()).pixels, 0, 'pixels differ from the title card');
   await offline.keyboard.press('Space');
   await sleep(800);
   await offline.keyboard.down('ArrowRight');
@@ -274,6 +277,44 @@ async function playsOn(p) {
   await p.keyboard.press('Space');
   assert.equal((await state(p)).mode, 1);
 }
+
+// Every pixel of the shown canvas, at `scale` device pixels a game pixel,
+// against the frame: how many differ.
+function differingOnScreen(png, frame, scale) {
+  const shot = PNG.sync.read(png);
+  if (shot.width !== WIDTH * scale || shot.height !== HEIGHT * scale) return -1;
+  let pixels = 0;
+  for (let y = 0; y < shot.height; ++y) {
+    for (let x = 0; x < shot.width; ++x) {
+      const at = (y * shot.width + x) * 4, want = (Math.floor(y / scale) * WIDTH + Math.floor(x / scale)) * 4;
+      if (shot.data[at] !== frame[want] || shot.data[at + 1] !== frame[want + 1] || shot.data[at + 2] !== frame[want + 2]) ++pixels;
+    }
+  }
+  return pixels;
+}
+
+// The recording every window replays: the frame under its GAME OVER box
+// (the score, the enemies, the explosion) and the title card after it, as
+// the desktop simulator draws them, at one and at two device pixels a game pixel.
+test('the page shows exactly the frames the desktop simulator draws', async () => {
+  const recording = fs.readFileSync(path.join(here, '..', 'data', 'recordings', 'gameover.sim'), 'utf8');
+  const title = nativeTitle();
+  const under = nativeSnapshot('boxshot SNAPSHOT\n' + recording);
+  server.extra.set('/every-window.sim', recording);
+  for (const scale of [1, 2]) {
+    const p = await browser.newPage();
+    await p.bringToFront();
+    await p.setViewport({ width: 400, height: 470, deviceScaleFactor: scale });
+    await pageReady(p, server.url + '?replay=every-window.sim');
+    await p.waitForSelector('#box[open]', { timeout: 20000 });
+    assert.equal(difference(await canvasPixels(p), under).pixels, 0, `scale ${scale}: pixels differ under the box`);
+    await p.keyboard.press('Enter');
+    await boxClosed(p);
+    const shown = await (await p.$('#screen')).screenshot();
+    assert.equal(differingOnScreen(shown, title, scale), 0, `scale ${scale}: pixels of the title card differ on screen`);
+    await p.close();
+  }
+});
 
 test('recordings play back in the page and the simulator alike', async (t) => {
   await t.test('?replay= plays a game over to the state the simulator ends in', async () => {

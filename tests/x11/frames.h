@@ -3,11 +3,7 @@
 // Include after x_harness.h; needs SIM_PATH, the Linux simulator.
 #pragma once
 
-#include "game/Form1.h"
-#include "runtime/compositor.h"
-#include "runtime/headless.h"
-#include "runtime/text.h"
-#include "script/recording.h"
+#include <fstream>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -15,11 +11,17 @@
 
 namespace harness {
 
-// The simulator's snapshot of the title card, read back from its PNG.
-inline std::vector<std::uint32_t> SimulatorTitleCard() {
-  const std::string png = testing::TempDir() + "/mothership-frames-title.png";
+// A snapshot the simulator writes while it runs this script: the script
+// names the file as SNAPSHOT, in a `shot` or `boxshot` line.
+inline std::vector<std::uint32_t> SimulatorSnapshot(std::string script) {
+  const std::string png = testing::TempDir() + "/mothership-frames-snapshot.png";
+  const std::string file = testing::TempDir() + "/mothership-frames-script.sim";
   std::remove(png.c_str());
-  std::system(("printf 'shot " + png + "\\n' | " + SIM_PATH).c_str());
+  for (size_t at = script.find("SNAPSHOT"); at != std::string::npos; at = script.find("SNAPSHOT")) {
+    script.replace(at, 8, png);
+  }
+  std::ofstream(file) << script;
+  std::system((std::string(SIM_PATH) + " " + file + " >/dev/null").c_str());
   int width = 0, height = 0, channels = 0;
   unsigned char* rgb = stbi_load(png.c_str(), &width, &height, &channels, 3);
   std::vector<std::uint32_t> out;
@@ -30,28 +32,15 @@ inline std::vector<std::uint32_t> SimulatorTitleCard() {
   }
   stbi_image_free(rgb);
   std::remove(png.c_str());
+  std::remove(file.c_str());
   return out;
 }
 
-// The frame the simulator composes at the moment the rules ask for the box.
+inline std::vector<std::uint32_t> SimulatorTitleCard() { return SimulatorSnapshot("shot SNAPSHOT\n"); }
+
+// The frame the simulator draws under the first GAME OVER box of a recording.
 inline std::vector<std::uint32_t> SimulatorFrameUnderTheBox(const std::string& recording) {
-  std::vector<ms::Step> steps;
-  std::string error;
-  EXPECT_TRUE(ms::ReadRecording(recording, steps, error)) << error;
-  ms::HeadlessRuntime rt;
-  ms::Form1 form(rt);
-  rt.Seed(0);
-  form.Form_Load();
-  auto text = ms::MakeTextRasterizer(rt.scene());
-  ms::Frame frame;
-  bool shown = false;
-  rt.OnMessageBox([&](const std::string&, const std::string&) {
-    if (!shown) ms::Compositor(*text).Compose(rt.scene(), frame);
-    shown = true;
-  });
-  for (const ms::Step& s : steps) ms::Apply(s, form, rt);
-  EXPECT_TRUE(shown) << "the recording has no game over";
-  return frame.px;
+  return SimulatorSnapshot("boxshot SNAPSHOT\n" + Slurp(recording));
 }
 
 // Window pixels, every one a scale x scale block, that differ from the
