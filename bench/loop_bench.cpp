@@ -59,10 +59,8 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
-Figures Measure(const std::string& name, const std::string& program, bool fly, double seconds) {
-  Figures f;
-  f.name = name;
-  const std::string timing = "/tmp/mothership-loop-" + std::to_string(getpid()) + ".txt";
+// Starts the program with its timing log in `timing`; the id of its shown window.
+std::string Start(const std::string& program, const std::string& timing, pid_t& pid) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
   env.push_back("MOTHERSHIP_TIMING=" + timing);
@@ -70,9 +68,6 @@ Figures Measure(const std::string& name, const std::string& program, bool fly, d
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-
-  const long long spawned = Now();
-  pid_t pid = -1;
   if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
     std::fprintf(stderr, "loop_bench: cannot start %s\n", program.c_str());
     std::exit(1);
@@ -87,6 +82,34 @@ Figures Measure(const std::string& name, const std::string& program, bool fly, d
     std::fprintf(stderr, "loop_bench: no window from %s\n", program.c_str());
     std::exit(1);
   }
+  return window;
+}
+
+// The time from starting the program to its first frame on the screen, in ms.
+double FirstFrameMs(const std::string& program) {
+  const std::string timing = "/tmp/mothership-first-" + std::to_string(getpid()) + ".txt";
+  pid_t pid = -1;
+  const long long spawned = Now();
+  Start(program, timing, pid);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // shown, and drawn by now
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  std::ifstream in(timing);
+  std::string word;
+  long long at = 0;
+  double ms = NAN;
+  if (in >> word >> at && word == "first_frame") ms = static_cast<double>(at - spawned) / 1e6;
+  std::remove(timing.c_str());
+  return ms;
+}
+
+Figures Measure(const std::string& name, const std::string& program, bool fly, double seconds) {
+  Figures f;
+  f.name = name;
+  const std::string timing = "/tmp/mothership-loop-" + std::to_string(getpid()) + ".txt";
+  pid_t pid = -1;
+  const long long spawned = Now();
+  const std::string window = Start(program, timing, pid);
   if (fly) {
     // Thrust held: the craft flies at the ceiling, where no enemy row reaches it.
     std::system(("xdotool windowfocus --sync " + window).c_str());
@@ -149,5 +172,17 @@ int main(int argc, char** argv) {
                 f.first_frame_ms);
   }
   std::printf("\nCPU in play against the bare loop: %.2f\n", all[1].cpu / all[2].cpu);
+
+  // Starts alternate, so that whatever else the machine does weighs on both alike.
+  constexpr int kStarts = 11;
+  std::vector<double> game, bare;
+  for (int n = 0; n < kStarts; ++n) {
+    game.push_back(FirstFrameMs(argv[1]));
+    bare.push_back(FirstFrameMs(argv[2]));
+  }
+  const double g = Percentile(game, 0.5), b = Percentile(bare, 0.5);
+  std::printf("\nFirst frame, medians of %d alternating starts: the game %.1f ms, a bare SDL window %.1f ms; "
+              "%.2f times the bare window's (target: at most 1.3)\n",
+              kStarts, g, b, g / b);
   return 0;
 }

@@ -3,10 +3,20 @@
 # what the game prints; no font is needed where the game runs. Expects a
 # target mothership_freetype, the platform's FreeType.
 
-set(CARD_FONT /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf)
-set(CARD_FONT_LICENCE /usr/share/doc/fonts-ipafont-gothic/copyright)
-set(WINDOW_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
-set(WINDOW_FONT_LICENCE /usr/share/doc/fonts-dejavu-core/copyright)
+set(MOTHERSHIP_CARD_FONT /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf CACHE FILEPATH "IPA Gothic, cut down for the title card")
+set(MOTHERSHIP_CARD_FONT_LICENCE /usr/share/doc/fonts-ipafont-gothic/copyright CACHE FILEPATH "Its licence")
+set(MOTHERSHIP_WINDOW_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf CACHE FILEPATH "DejaVu Sans, cut down for the score")
+set(MOTHERSHIP_WINDOW_FONT_LICENCE /usr/share/doc/fonts-dejavu-core/copyright CACHE FILEPATH "Its licence")
+set(CARD_FONT ${MOTHERSHIP_CARD_FONT})
+set(CARD_FONT_LICENCE ${MOTHERSHIP_CARD_FONT_LICENCE})
+set(WINDOW_FONT ${MOTHERSHIP_WINDOW_FONT})
+set(WINDOW_FONT_LICENCE ${MOTHERSHIP_WINDOW_FONT_LICENCE})
+# Debian's Python, which has Debian's fontTools, before any other on the path.
+find_program(MOTHERSHIP_PYTHON NAMES python3 python PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(MOTHERSHIP_PYTHON NAMES python3 python)
+if(NOT MOTHERSHIP_PYTHON)
+  message(FATAL_ERROR "No Python 3 to cut the fonts down with; install python3 and fonttools (tools/install-deps does).")
+endif()
 foreach(file ${CARD_FONT} ${CARD_FONT_LICENCE} ${WINDOW_FONT} ${WINDOW_FONT_LICENCE})
   if(NOT EXISTS ${file})
     message(FATAL_ERROR "${file} is missing; install the packages fonts-ipafont-gothic and fonts-dejavu-core (tools/install-deps does).")
@@ -17,7 +27,7 @@ set(FONT_LICENCES ${FONTS_DIR}/mothership-card-gothic.LICENSE.txt ${FONTS_DIR}/m
 set(FONT_FILES ${FONTS_DIR}/mothership-card-gothic.ttf ${FONTS_DIR}/mothership-score-sans.ttf ${FONT_LICENCES})
 add_custom_command(
   OUTPUT ${FONTS_DIR}/embedded_fonts.cpp ${FONT_FILES}
-  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/subset_fonts.py
+  COMMAND ${MOTHERSHIP_PYTHON} ${CMAKE_SOURCE_DIR}/tools/subset_fonts.py
           ${CARD_FONT} ${CARD_FONT_LICENCE} ${WINDOW_FONT} ${WINDOW_FONT_LICENCE} ${FONTS_DIR}
   DEPENDS ${CMAKE_SOURCE_DIR}/tools/subset_fonts.py ${CARD_FONT} ${WINDOW_FONT}
   COMMENT "Cutting the fonts down to what the game prints")
