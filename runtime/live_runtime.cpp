@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/keys.h"
+
 namespace ms {
 
 LiveRuntime::LiveRuntime() : SceneRuntime(kTickNanoseconds) {}
@@ -28,23 +30,77 @@ void LiveRuntime::MsgBox(const std::string& text, const std::string& caption) {
   for (Listener* l : listeners_) l->Box(caption, text);
   Present();
   ShowBox(text, caption);
-  // Keys pressed or released while the box was up were the box's.
+  // Keys pressed or released while the box was up were the box's, and so
+  // was the pad: what it holds now is its state from here on.
   held_.reset();
+  alt_pending_ = alt_used_ = false;
+  toggles_.reset();
 }
 
 void LiveRuntime::KeyDown(FormEvents& form, int code, int shift) {
-  if (autopilot_) return;
-  if (code >= 0 && code < static_cast<int>(held_.size())) held_.set(static_cast<size_t>(code));
+  if (autopilot_ || code < 0 || code >= static_cast<int>(held_.size())) return;
+  const auto key = static_cast<size_t>(code);
+  if (code == vk::kF11 || (code == vk::kReturn && (alt_pending_ || alt_used_ || (shift & vk::kAltBit)))) {
+    // Its auto-repeats toggle nothing more.
+    if (!toggles_[key]) ToggleFullscreen();
+    toggles_.set(key);
+    if (alt_pending_) alt_used_ = true;
+    alt_pending_ = false;
+    return;
+  }
+  if (code == vk::kAlt && !held_[key]) {
+    alt_pending_ = true;  // and its auto-repeats wait with it
+    return;
+  }
+  if (alt_pending_) {
+    alt_pending_ = false;
+    held_.set(vk::kAlt);
+    Key(form, true, vk::kAlt, shift);
+  }
+  held_.set(key);
   Key(form, true, code, shift);
 }
 
 void LiveRuntime::KeyUp(FormEvents& form, int code, int shift) {
-  if (autopilot_) return;
-  if (code >= 0 && code < static_cast<int>(held_.size())) held_.reset(static_cast<size_t>(code));
+  if (autopilot_ || code < 0 || code >= static_cast<int>(held_.size())) return;
+  const auto key = static_cast<size_t>(code);
+  if (toggles_[key]) {
+    toggles_.reset(key);
+    return;
+  }
+  if (code == vk::kAlt) {
+    if (alt_used_) {
+      alt_used_ = false;
+      return;
+    }
+    if (alt_pending_) {  // Alt alone: a key like any other
+      alt_pending_ = false;
+      held_.set(key);
+      Key(form, true, code, shift);
+    }
+  }
+  held_.reset(key);
   Key(form, false, code, shift);
 }
 
+bool LiveRuntime::Pad(FormEvents& form, const PadState& state, bool to_rules) {
+  const bool pressed = (state.a && !pad_.a) || (state.start && !pad_.start);
+  const PadState before = pad_;
+  pad_ = state;
+  if (!to_rules) return pressed;
+  for (const KeyEvent& k : PadKeys(before, state)) {
+    if (k.down) {
+      KeyDown(form, k.code, 0);
+    } else {
+      KeyUp(form, k.code, 0);
+    }
+  }
+  return pressed;
+}
+
 void LiveRuntime::FocusLost(FormEvents& form) {
+  alt_pending_ = alt_used_ = false;
+  toggles_.reset();
   for (size_t code = 0; code < held_.size(); ++code) {
     if (held_[code]) KeyUp(form, static_cast<int>(code), 0);
   }

@@ -15,6 +15,7 @@
 #include "runtime/clock.h"
 #include "runtime/compositor.h"
 #include "runtime/listener.h"
+#include "runtime/pad.h"
 #include "runtime/scene_runtime.h"
 
 namespace ms {
@@ -46,9 +47,15 @@ class LiveRuntime : public SceneRuntime {
   void Deliver(FormEvents& form, TimerId t) override;
 
   // The backend hands every key event here, auto-repeats included, as
-  // Windows virtual-key codes; while an autopilot plays, the keyboard is ignored.
+  // Windows virtual-key codes; while an autopilot plays, the keyboard is
+  // ignored. Alt+Enter and F11 toggle fullscreen and never reach the rules;
+  // Alt is held back until the next key shows it is not Alt+Enter's.
   void KeyDown(FormEvents& form, int code, int shift);
   void KeyUp(FormEvents& form, int code, int shift);
+  // A pad's new state: the keys it stands for go the keyboard's way, unless
+  // a box has the pad (to_rules false). True when A or Start went down,
+  // which also dismisses a box.
+  bool Pad(FormEvents& form, const PadState& state, bool to_rules = true);
   // The window lost the keyboard: a key released elsewhere sends it no
   // key-up, so every key still held is released now, through the same
   // path, and a recording holds the releases too.
@@ -72,6 +79,9 @@ class LiveRuntime : public SceneRuntime {
   // time, and ticks that fall due while it runs (the box included) are
   // dropped. During a replay, runs its next period instead.
   bool RunDueTick(FormEvents& form);
+  // Fullscreen on or off: the backend's answer to Alt+Enter and F11.
+  virtual void ToggleFullscreen() {}
+
   // Shows the frame when the scene changed or the window was uncovered.
   void PresentIfDirty();
   // The window was uncovered: the next present redraws all of it.
@@ -112,6 +122,10 @@ class LiveRuntime : public SceneRuntime {
   std::int64_t tick_due_ = 0;
   std::vector<Listener*> listeners_;
   std::bitset<256> held_;  // keys down, by virtual-key code
+  bool alt_pending_ = false;  // Alt is down, not yet handed on
+  bool alt_used_ = false;     // Alt went into Alt+Enter: its release is not the rules'
+  std::bitset<256> toggles_;  // toggle keys down, whose releases are not the rules'
+  PadState pad_;
 
   // A replay runs on virtual time from 0, as the simulator counts it, shown
   // at origin_ + that time on the real clock.

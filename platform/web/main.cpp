@@ -65,6 +65,18 @@ EMSCRIPTEN_KEEPALIVE void ms_key(int down, int code, int shift) {
 // is released, as on the desktop.
 EMSCRIPTEN_KEEPALIVE void ms_focus_lost() { game->runtime.PageFocusLost(game->launch.form()); }
 
+// A pad, as the page reads it through the Gamepad API: the d-pad's left and
+// right, the left stick's x (-1 to 1), A (the bottom face button) and Start.
+// Returns 1 when the page should close the GAME OVER box.
+EMSCRIPTEN_KEEPALIVE int ms_pad(int left, int right, double stick_x, int a, int start) {
+  const ms::PadState state = ms::PadFrom(left != 0, right != 0, stick_x, a != 0, start != 0);
+  return game->runtime.PagePad(game->launch.form(), state) ? 1 : 0;
+}
+
+// 1 when Alt+Enter or F11 asked the page to go fullscreen or back since the
+// last call: the page answers with the Fullscreen API, in the key's handler.
+EMSCRIPTEN_KEEPALIVE int ms_take_fullscreen_toggle() { return game->runtime.TakeFullscreenToggle() ? 1 : 0; }
+
 // Runs what is due; milliseconds until the next tick, or -1 when there is none to wait for.
 EMSCRIPTEN_KEEPALIVE double ms_advance() {
   const std::int64_t wait = game->runtime.Advance(game->launch.form());

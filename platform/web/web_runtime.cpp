@@ -29,6 +29,13 @@ void WebRuntime::PageFocusLost(FormEvents& form) {
   PresentIfDirty();
 }
 
+bool WebRuntime::PagePad(FormEvents& form, const PadState& state) {
+  const bool box = BoxOpen();
+  const bool pressed = Pad(form, state, !box);
+  if (!box) PresentIfDirty();
+  return box && pressed;
+}
+
 std::int64_t WebRuntime::Advance(FormEvents& form) {
   while (!BoxOpen() && RunDueTick(form)) {
   }

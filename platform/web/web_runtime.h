@@ -35,6 +35,12 @@ class WebRuntime : public LiveRuntime, public Platform {
   void PageKey(FormEvents& form, bool down, int code, int shift);
   // The page lost the keyboard; nothing happens while a box is open.
   void PageFocusLost(FormEvents& form);
+  // A pad's state from the page. True when the page should close the open
+  // box (A or Start went down while it is up).
+  bool PagePad(FormEvents& form, const PadState& state);
+  // Alt+Enter or F11 asked for fullscreen on or off: true once for each time.
+  bool TakeFullscreenToggle() { return std::exchange(fullscreen_toggles_, 0) % 2 == 1; }
+  void ToggleFullscreen() override { ++fullscreen_toggles_; }
   // Runs the ticks that are due and shows what they drew. Returns the
   // nanoseconds until the next tick falls due; -1 when no timer runs or a
   // box is open.
@@ -68,6 +74,7 @@ class WebRuntime : public LiveRuntime, public Platform {
   std::deque<Box> boxes_;
   std::int64_t box_opened_ = 0;
   bool changed_ = true;
+  int fullscreen_toggles_ = 0;
   std::string said_;
 };
 
