@@ -38,6 +38,7 @@ std::optional<int> Launch::Start(const std::vector<std::string>& args) {
       break;
   }
   scale_ = options.scale;
+  fullscreen_ = options.fullscreen;
 
   // Read whole and checked the way the simulator checks it, before anything opens.
   std::vector<Step> steps;
@@ -99,7 +100,7 @@ int Launch::Finish(int status) {
 int Main(Platform& platform, const std::vector<std::string>& args) {
   Launch launch(platform);
   if (const auto status = launch.Start(args)) return *status;
-  return launch.Finish(platform.Run(launch.form(), launch.text(), launch.scale()));
+  return launch.Finish(platform.Run(launch.form(), launch.text(), launch.scale(), launch.fullscreen()));
 }
 
 }  // namespace ms

@@ -24,11 +24,11 @@ class Platform {
 
   // The platform's run time; the form is built on it.
   virtual LiveRuntime& runtime() = 0;
-  // Opens the window at this scale (0: the platform's default) and runs it
-  // until it is closed. Returns 0 then; when no window could be opened, says
-  // so through Complain and returns 1. A page, which cannot block, opens
-  // its canvas and returns at once.
-  virtual int Run(FormEvents& form, TextRasterizer& text, int scale) = 0;
+  // Opens the window at this scale (0: the platform's default), or filling
+  // the screen, and runs it until it is closed. Returns 0 then; when no
+  // window could be opened, says so through Complain and returns 1. A page,
+  // which cannot block, opens its canvas and returns at once.
+  virtual int Run(FormEvents& form, TextRasterizer& text, int scale, bool fullscreen) = 0;
 
   // --help and --version.
   virtual void Say(const std::string& text) = 0;
@@ -54,6 +54,7 @@ class Launch {
   Form1& form() { return *form_; }
   TextRasterizer& text() { return *text_; }
   int scale() const { return scale_; }
+  bool fullscreen() const { return fullscreen_; }
 
  private:
   Platform& platform_;
@@ -63,6 +64,7 @@ class Launch {
   TickLog tick_log_;
   std::string timing_file_;
   int scale_ = 0;
+  bool fullscreen_ = false;
 };
 
 // Start, the platform's Run, and Finish: a platform's main in one line.

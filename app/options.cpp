@@ -6,14 +6,15 @@ namespace ms {
 
 namespace {
 
-constexpr const char* kUsage = R"(usage: mothership [--scale N] [--record FILE] [--replay FILE]
+constexpr const char* kUsage = R"(usage: mothership [--scale N] [--fullscreen] [--record FILE] [--replay FILE]
 
 Fly the landing craft out of the mothership, pick up the stranded person and
 bring them back up under the doorway. Arrows steer, Z thrusts, any key starts.
 
-  --scale N      show every pixel as an N x N block, N from 1 to 8 (default 1,
-                 or the screen's own scale on Windows, or MOTHERSHIP_SCALE
-                 from the environment)
+  --scale N      show every pixel as an N x N block, N from 1 to 8 (default:
+                 MOTHERSHIP_SCALE from the environment, else the desktop's
+                 own scale)
+  --fullscreen   start in fullscreen; Alt+Enter or F11 toggles it at any time
   --record FILE  write the session to FILE as it is played: a script that
                  mothership-sim FILE replays tick for tick
   --replay FILE  play a recording (or any mothership-sim script) back in the
@@ -69,6 +70,10 @@ Options ParseOptions(const std::vector<std::string>& args, const char* env_scale
       const std::string value = arg == "--scale" ? (n + 1 < args.size() ? args[++n] : "") : arg.substr(8);
       o.scale = ParseScale(value);
       if (!o.scale) return BadScale("--scale", value);
+      continue;
+    }
+    if (arg == "--fullscreen") {
+      o.fullscreen = true;
       continue;
     }
     if (arg == "--record" || arg == "--replay" || arg.rfind("--record=", 0) == 0 || arg.rfind("--replay=", 0) == 0) {

@@ -11,6 +11,7 @@ struct Options {
   enum class Action { Run, Help, Version, Error };
   Action action = Action::Run;
   int scale = 0;        // 0: the backend's default
+  bool fullscreen = false;
   std::string record;   // write the session here; empty: no recording
   std::string replay;   // play this recording back first; empty: none
   std::string message;  // the usage, the version line or one sentence saying what is wrong

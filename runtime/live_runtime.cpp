@@ -38,8 +38,9 @@ void LiveRuntime::MsgBox(const std::string& text, const std::string& caption) {
 }
 
 void LiveRuntime::KeyDown(FormEvents& form, int code, int shift) {
-  if (autopilot_ || code < 0 || code >= static_cast<int>(held_.size())) return;
+  if (code < 0 || code >= static_cast<int>(held_.size())) return;
   const auto key = static_cast<size_t>(code);
+  // The toggle is the window's, not the game's: it works during a replay too.
   if (code == vk::kF11 || (code == vk::kReturn && (alt_pending_ || alt_used_ || (shift & vk::kAltBit)))) {
     // Its auto-repeats toggle nothing more.
     if (!toggles_[key]) ToggleFullscreen();
@@ -48,6 +49,7 @@ void LiveRuntime::KeyDown(FormEvents& form, int code, int shift) {
     alt_pending_ = false;
     return;
   }
+  if (autopilot_) return;
   if (code == vk::kAlt && !held_[key]) {
     alt_pending_ = true;  // and its auto-repeats wait with it
     return;
@@ -62,12 +64,13 @@ void LiveRuntime::KeyDown(FormEvents& form, int code, int shift) {
 }
 
 void LiveRuntime::KeyUp(FormEvents& form, int code, int shift) {
-  if (autopilot_ || code < 0 || code >= static_cast<int>(held_.size())) return;
+  if (code < 0 || code >= static_cast<int>(held_.size())) return;
   const auto key = static_cast<size_t>(code);
   if (toggles_[key]) {
     toggles_.reset(key);
     return;
   }
+  if (autopilot_) return;
   if (code == vk::kAlt) {
     if (alt_used_) {
       alt_used_ = false;

@@ -1,6 +1,7 @@
 #include "runtime/scale.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ms {
 
@@ -36,6 +37,18 @@ Rect EnlargeOnto(const Picture& src, Rect r, int n, const PixelTarget& dst) {
     }
   }
   return out;
+}
+
+Placement Place(int area_width, int area_height, int window_scale, bool fill) {
+  if (!fill) return Placement{window_scale, 0, 0};
+  const int n = FittingScale(std::max(area_width / kClientWidth, 1), area_width, area_height);
+  return Placement{n, std::max(0, (area_width - kClientWidth * n) / 2), std::max(0, (area_height - kClientHeight * n) / 2)};
+}
+
+int ScaleForDpi(double dpi) {
+  if (!(dpi > 0)) return 1;
+  const long n = std::lround(dpi / 96.0);
+  return static_cast<int>(std::clamp<long>(n, 1, kMaxScale));
 }
 
 int FittingScale(int wanted, int area_width, int area_height) {

@@ -27,4 +27,17 @@ Rect EnlargeOnto(const Picture& src, Rect r, int n, const PixelTarget& dst);
 // The largest scale, from 1 to `wanted`, at which the frame fits an area this big; 1 if none does.
 int FittingScale(int wanted, int area_width, int area_height);
 
+// Where the frame goes on an area of this size: every pixel a scale x
+// scale block, the top-left corner at (left, top). A window shows it at the
+// window's scale in its corner; a screen filled by the game, at the largest
+// whole scale that fits, centred on black.
+struct Placement {
+  int scale = 1, left = 0, top = 0;
+};
+Placement Place(int area_width, int area_height, int window_scale, bool fill);
+
+// The default scale for a desktop of this many dots per inch: 96 is 1, and
+// so on to the nearest whole number, at least 1.
+int ScaleForDpi(double dpi);
+
 }  // namespace ms

@@ -3,12 +3,14 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "runtime/art.h"
+#include "runtime/box.h"
+#include "runtime/keys.h"
 #include "runtime/scale.h"
 #include "runtime/scene.h"
 #include "platform/sdl/keys.h"
@@ -16,16 +18,11 @@
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 #include <poll.h>
 #endif
-#if defined(__linux__)
-#include <dirent.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#endif
 
 namespace ms {
 
@@ -93,29 +90,28 @@ void SetIcon(SDL_Window* window) {
   SDL_FreeSurface(s);
 }
 
-// SDL's box on X11 runs in a child process of ours; when the program has to
-// end while it is up, the box must go too.
-void EndChildProcesses() {
-#if defined(__linux__)
-  const pid_t self = getpid();
-  DIR* proc = opendir("/proc");
-  if (!proc) return;
-  while (const dirent* entry = readdir(proc)) {
-    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-    if (pid <= 0) continue;
-    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // pid (comm) state ppid ...; comm may hold blanks and parentheses.
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    char state = 0;
-    int ppid = 0;
-    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == self) kill(pid, SIGKILL);
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The desktop's scale, as GNOME, KDE and Xfce set it for X clients: the
+// Xft.dpi resource, 96 being 1. 0 when the desktop sets none.
+int DesktopScale() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 0;
+  int scale = 0;
+  if (const char* resources = XResourceManagerString(display)) {
+    XrmInitialize();
+    if (XrmDatabase db = XrmGetStringDatabase(resources)) {
+      char* type = nullptr;
+      XrmValue value{};
+      if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+        scale = ScaleForDpi(std::atof(value.addr));
+      }
+      XrmDestroyDatabase(db);
+    }
   }
-  closedir(proc);
-#endif
+  XCloseDisplay(display);
+  return scale;
 }
+#endif
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 // Another client may destroy the window outright (xdotool windowclose)
@@ -178,6 +174,10 @@ bool SdlRuntime::Open() {
     SDL_SetError("no display was found");
     return false;
   }
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (scale_ == 0 && driver == "x11") scale_ = DesktopScale();
+#endif
+  if (scale_ == 0) scale_ = 1;
   SDL_Rect usable;
   if (scale_ > 1 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     const int fitting = FittingScale(scale_, usable.w, usable.h);
@@ -187,7 +187,9 @@ bool SdlRuntime::Open() {
       scale_ = fitting;
     }
   }
-  box_closed_event_ = SDL_RegisterEvents(1);
+  // Pads are an extra: without them the game plays as ever. SDL's own
+  // database maps them, and SDL_GAMECONTROLLERCONFIG can add more.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kClientWidth * scale_, kClientHeight * scale_, SDL_WINDOW_HIDDEN);
   if (!window_ || !SDL_GetWindowSurface(window_)) return false;
@@ -195,6 +197,10 @@ bool SdlRuntime::Open() {
   CaptionInAnyLocale(window_);
   SetIcon(window_);
   SDL_ShowWindow(window_);
+  if (fullscreen_) {
+    fullscreen_ = false;
+    ToggleFullscreen();
+  }
 #if defined(SDL_VIDEO_DRIVER_X11)
   ::Window xwindow = 0;
   x11_display_ = X11Display(window_, &xwindow);
@@ -218,10 +224,24 @@ void SdlRuntime::Show(const Frame& frame, const std::vector<Rect>& changed) {
     scratch_.resize(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h));
     target = PixelTarget{scratch_.data(), surface->w, surface->h, surface->w};
   }
+  // A whole repaint also clears what lies around the picture in fullscreen.
+  const Placement at = Place(surface->w, surface->h, scale_, fullscreen_);
+  const bool around = fullscreen_ && changed.size() == 1 && changed[0].width == frame.width &&
+                      changed[0].height == frame.height;
   rects_.clear();
+  if (around) {
+    SDL_FillRect(surface, nullptr, 0);
+    rects_.push_back(SDL_Rect{0, 0, surface->w, surface->h});
+  }
+  PixelTarget placed = target;
+  placed.px += static_cast<long>(at.top) * target.stride + at.left;
+  placed.width -= at.left;
+  placed.height -= at.top;
   for (const Rect& r : changed) {
-    const Rect out = EnlargeOnto(frame, r, scale_, target);
+    Rect out = EnlargeOnto(frame, r, at.scale, placed);
     if (out.empty()) continue;
+    out.left += at.left;
+    out.top += at.top;
     if (!direct) {
       SDL_ConvertPixels(out.width, out.height, SDL_PIXELFORMAT_RGB888,
                         &scratch_[static_cast<size_t>(out.top) * static_cast<size_t>(surface->w) + static_cast<size_t>(out.left)],
@@ -229,35 +249,149 @@ void SdlRuntime::Show(const Frame& frame, const std::vector<Rect>& changed) {
                         static_cast<Uint8*>(surface->pixels) + out.top * surface->pitch + out.left * surface->format->BytesPerPixel,
                         surface->pitch);
     }
-    rects_.push_back(SDL_Rect{out.left, out.top, out.width, out.height});
+    if (!around) rects_.push_back(SDL_Rect{out.left, out.top, out.width, out.height});
   }
   if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
 }
 
-void SdlRuntime::ShowBox(const std::string& text, const std::string& caption) {
-  if (quit_) return;
-  // SDL's box blocks whoever calls it until it is dismissed. It waits on a
-  // helper thread, so that this one keeps the window painted under it and
-  // still hears a request to end. No tick runs meanwhile: the rules are
-  // inside their handler, and keys are the box's.
-  std::atomic<bool> closed{false};
-  std::thread box([&] {
-    SDL_ShowSimpleMessageBox(0, caption.c_str(), text.c_str(), window_);
-    closed = true;
-    SDL_Event e{};
-    e.type = box_closed_event_;
-    SDL_PushEvent(&e);
-  });
-  while (!closed) {
-    SDL_Event e;
-    if (!SDL_WaitEventTimeout(&e, quit_ ? 20 : 250)) e.type = SDL_FIRSTEVENT;
-    do {
-      if (e.type == SDL_QUIT) quit_ = true;
-      if (Uncovers(e)) Repaint();
-    } while (SDL_PollEvent(&e));
-    if (quit_) EndChildProcesses();
+void SdlRuntime::ToggleFullscreen() {
+  if (!window_) {
+    fullscreen_ = !fullscreen_;  // at the start, before the window opens
+    return;
   }
-  box.join();
+  // The desktop's own mode: the window covers the screen and the picture is
+  // drawn into it; leaving gives back the window's size and place.
+  if (SDL_SetWindowFullscreen(window_, fullscreen_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+  fullscreen_ = !fullscreen_;
+  pointer_moved_ = SDL_GetTicks64();
+  if (!fullscreen_) {
+    SDL_ShowCursor(SDL_ENABLE);
+    pointer_shown_ = true;
+  }
+  Invalidate();
+}
+
+void SdlRuntime::HidePointerWhenStill() {
+  constexpr Uint64 kStill = 2000;  // ms
+  if (fullscreen_ && pointer_shown_ && SDL_GetTicks64() - pointer_moved_ >= kStill) {
+    SDL_ShowCursor(SDL_DISABLE);
+    pointer_shown_ = false;
+  }
+}
+
+bool SdlRuntime::PadDevice(const SDL_Event& e) {
+  if (e.type == SDL_CONTROLLERDEVICEADDED) {
+    if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) pads_.push_back(pad);
+    return true;
+  }
+  if (e.type == SDL_CONTROLLERDEVICEREMOVED) {
+    for (auto it = pads_.begin(); it != pads_.end(); ++it) {
+      if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
+        SDL_GameControllerClose(*it);
+        pads_.erase(it);
+        break;
+      }
+    }
+    return true;
+  }
+  return e.type == SDL_CONTROLLERBUTTONDOWN || e.type == SDL_CONTROLLERBUTTONUP || e.type == SDL_CONTROLLERAXISMOTION;
+}
+
+// Every pad at once, as one: any of them steers, any of them thrusts.
+PadState SdlRuntime::Pads() const {
+  PadState all;
+  for (SDL_GameController* pad : pads_) {
+    const auto button = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(pad, b) != 0; };
+    const PadState one = PadFrom(button(SDL_CONTROLLER_BUTTON_DPAD_LEFT), button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
+                                 SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0,
+                                 button(SDL_CONTROLLER_BUTTON_A), button(SDL_CONTROLLER_BUTTON_START));
+    all.left = all.left || one.left;
+    all.right = all.right || one.right;
+    all.a = all.a || one.a;
+    all.start = all.start || one.start;
+  }
+  if (all.left && all.right) all.left = all.right = false;
+  return all;
+}
+
+void SdlRuntime::Ending(const SDL_Event& e) {
+  if (e.type == SDL_QUIT) quit_ = true;
+  // With the box up there are two windows, and closing the game's sends no SDL_QUIT.
+  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE &&
+      e.window.windowID == SDL_GetWindowID(window_)) {
+    quit_ = true;
+  }
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (e.type == SDL_SYSWMEVENT && e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+      e.syswm.msg->msg.x11.event.type == DestroyNotify &&
+      e.syswm.msg->msg.x11.event.xdestroywindow.window == g_game_window) {
+    g_window_gone = true;
+  }
+  if (g_window_gone) quit_ = true;
+#endif
+}
+
+void SdlRuntime::ShowBox(const std::string& text, const std::string& caption) {
+  if (quit_ || !window_ || !text_) return;
+  // The box is drawn at the game's own scale, over the middle of the game.
+  SDL_Surface* game = SDL_GetWindowSurface(window_);
+  const int scale = game ? Place(game->w, game->h, scale_, fullscreen_).scale : scale_;
+  const BoxPicture picture = DrawBox(*text_, text, scale);
+  int gx = 0, gy = 0, gw = 0, gh = 0;
+  SDL_GetWindowPosition(window_, &gx, &gy);
+  SDL_GetWindowSize(window_, &gw, &gh);
+  SDL_Window* box = SDL_CreateWindow(caption.c_str(), gx + (gw - picture.picture.width) / 2,
+                                     gy + (gh - picture.picture.height) / 2, picture.picture.width,
+                                     picture.picture.height, SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR);
+  if (!box) return;
+  SDL_SetWindowModalFor(box, window_);  // transient for the game's window: kept above it, even in fullscreen
+  CloseButtonOnly(box);
+  SetIcon(box);
+  SDL_ShowWindow(box);
+  SDL_RaiseWindow(box);
+  const Uint32 box_id = SDL_GetWindowID(box);
+  const auto draw = [&] {
+    SDL_Surface* s = SDL_GetWindowSurface(box);
+    if (!s) return;
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(picture.picture.px.data()), picture.picture.width, picture.picture.height, 32,
+        picture.picture.width * 4, SDL_PIXELFORMAT_RGB888);
+    if (from) {
+      SDL_BlitSurface(from, nullptr, s, nullptr);
+      SDL_FreeSurface(from);
+    }
+    SDL_UpdateWindowSurface(box);
+  };
+  draw();
+
+  // No tick runs meanwhile: the rules are inside their handler. Keys on the
+  // game's window belong to no one; the box takes Return, Space, Escape, a
+  // click on OK, A or Start.
+  for (bool closed = false; !closed && !quit_;) {
+    SDL_Event e;
+    if (!SDL_WaitEventTimeout(&e, pads_.empty() ? 250 : 8)) continue;
+    do {
+      Ending(e);
+      if (PadDevice(e) && form_ && Pad(*form_, Pads(), false)) closed = true;
+      if (e.type == SDL_WINDOWEVENT && e.window.windowID == box_id) {
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed = true;
+        if (Uncovers(e)) draw();
+      } else if (Uncovers(e)) {
+        Repaint();
+      }
+      if (e.type == SDL_KEYDOWN && e.key.windowID == box_id) {
+        const SDL_Keycode k = e.key.keysym.sym;
+        if (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_SPACE || k == SDLK_ESCAPE) closed = true;
+      }
+      if (e.type == SDL_MOUSEBUTTONUP && e.button.windowID == box_id && e.button.button == SDL_BUTTON_LEFT &&
+          e.button.x >= picture.ok.left && e.button.x < picture.ok.left + picture.ok.width &&
+          e.button.y >= picture.ok.top && e.button.y < picture.ok.top + picture.ok.height) {
+        closed = true;
+      }
+    } while (SDL_PollEvent(&e));
+  }
+  SDL_DestroyWindow(box);
+  if (!quit_) SDL_RaiseWindow(window_);
   // Keys pressed while the box was up were meant for the box, not the game.
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
@@ -278,7 +412,8 @@ bool SdlRuntime::WaitEvent(SDL_Event& e, std::int64_t nanoseconds) {
       // Nothing arrived in time: skip SDL's pump, which costs a dozen system
       // calls, but pump now and then all the same for what SDL keeps
       // outside the display (a SIGTERM that came during a tick).
-      if (ppoll(&fd, 1, &limit, nullptr) == 0 && ++quiet_waits_ % 16 != 0) return false;
+      const bool pump = !pads_.empty() || nanoseconds >= 100'000'000 || ++quiet_waits_ % 16 == 0;
+      if (ppoll(&fd, 1, &limit, nullptr) == 0 && !pump) return false;
     }
     return SDL_PollEvent(&e) != 0;
   }
@@ -287,24 +422,24 @@ bool SdlRuntime::WaitEvent(SDL_Event& e, std::int64_t nanoseconds) {
 }
 
 void SdlRuntime::Dispatch(FormEvents& form, const SDL_Event& e) {
+  Ending(e);
+  if (PadDevice(e)) {
+    Pad(form, Pads());
+    return;
+  }
   switch (e.type) {
-    case SDL_QUIT:
-      quit_ = true;
-      break;
-#if defined(SDL_VIDEO_DRIVER_X11)
-    case SDL_SYSWMEVENT:
-      if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
-          e.syswm.msg->msg.x11.event.type == DestroyNotify &&
-          e.syswm.msg->msg.x11.event.xdestroywindow.window == g_game_window) {
-        g_window_gone = true;
-      }
-      break;
-#endif
     case SDL_KEYDOWN:  // auto-repeats too: the flame and steering rely on them
       KeyDown(form, VirtualKey(e.key.keysym), ShiftState(e.key.keysym.mod));
       break;
     case SDL_KEYUP:
       KeyUp(form, VirtualKey(e.key.keysym), ShiftState(e.key.keysym.mod));
+      break;
+    case SDL_MOUSEMOTION:
+      pointer_moved_ = SDL_GetTicks64();
+      if (!pointer_shown_) {
+        SDL_ShowCursor(SDL_ENABLE);
+        pointer_shown_ = true;
+      }
       break;
     default:
       if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) FocusLost(form);
@@ -317,8 +452,11 @@ void SdlRuntime::Say(const std::string& text) { std::fputs(text.c_str(), stdout)
 
 void SdlRuntime::Complain(const std::string& sentence) { std::fprintf(stderr, "mothership: %s\n", sentence.c_str()); }
 
-int SdlRuntime::Run(FormEvents& form, TextRasterizer& text, int scale) {
-  scale_ = scale > 0 ? scale : 1;
+int SdlRuntime::Run(FormEvents& form, TextRasterizer& text, int scale, bool fullscreen) {
+  scale_ = scale;
+  fullscreen_ = fullscreen;
+  form_ = &form;
+  text_ = &text;
   if (!Open()) {
     Complain(std::string("no window could be opened (") + SDL_GetError() + "); run it on a desktop or set DISPLAY.");
     return 1;
@@ -328,18 +466,23 @@ int SdlRuntime::Run(FormEvents& form, TextRasterizer& text, int scale) {
 
   while (!quit_) {
     SDL_Event e;
-    const auto wait = UntilNextTick();
-    bool got = false;
-    if (!wait) {
-      got = SDL_WaitEvent(&e) != 0;  // nothing runs: sleep until the player acts
-    } else if (*wait > 0) {
-      got = WaitEvent(e, *wait);
+    auto wait = UntilNextTick();
+    // Pads, and a pad plugged in, are seen when SDL pumps, not through the
+    // display's connection: while one is there, wake often enough to feel
+    // it at once, and with none, now and then.
+    const std::int64_t pads = pads_.empty() ? 500'000'000 : 8'000'000;
+    if (!wait || *wait > pads) wait = pads;
+    if (fullscreen_ && pointer_shown_) {
+      const std::int64_t hide = (static_cast<std::int64_t>(pointer_moved_) + 2000 - static_cast<std::int64_t>(SDL_GetTicks64())) * 1'000'000;
+      if (!wait || *wait > hide) wait = std::max<std::int64_t>(hide, 1);
     }
+    const bool got = *wait > 0 && WaitEvent(e, *wait);
     if (got) {
       Dispatch(form, e);
       while (!quit_ && SDL_PollEvent(&e)) Dispatch(form, e);
     } else {
       RunDueTick(form);
+      HidePointerWhenStill();
     }
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (g_window_gone) {

@@ -18,15 +18,17 @@ class SdlRuntime final : public LiveRuntime, public Platform {
   ~SdlRuntime() override;
 
   LiveRuntime& runtime() override { return *this; }
-  // Opens the window, every pixel of the game a scale x scale block (0: 1),
-  // and runs the event loop until the window is closed or the program is
-  // asked to end.
-  int Run(FormEvents& form, TextRasterizer& text, int scale) override;
+  // Opens the window, every pixel of the game a scale x scale block (0: the
+  // desktop's scale), or filling the screen, and runs the event loop until
+  // the window is closed or the program is asked to end.
+  int Run(FormEvents& form, TextRasterizer& text, int scale, bool fullscreen) override;
   void Say(const std::string& text) override;
   void Complain(const std::string& sentence) override;
+  void ToggleFullscreen() override;
 
  protected:
   void Show(const Frame& frame, const std::vector<Rect>& changed) override;
+  // The game's own box: a small window of ours, transient for the game's.
   void ShowBox(const std::string& text, const std::string& caption) override;
 
  private:
@@ -34,13 +36,24 @@ class SdlRuntime final : public LiveRuntime, public Platform {
   void Dispatch(FormEvents& form, const SDL_Event& e);
   // Waits up to the given time for an event; true with the event in e.
   bool WaitEvent(SDL_Event& e, std::int64_t nanoseconds);
+  // Pads plugged in or out; false for an event that is not a pad's.
+  bool PadDevice(const SDL_Event& e);
+  PadState Pads() const;
+  void HidePointerWhenStill();
+  // Events that end the program in every phase.
+  void Ending(const SDL_Event& e);
 
   int scale_ = 1;
+  bool fullscreen_ = false;
   SDL_Window* window_ = nullptr;
   void* x11_display_ = nullptr;  // set when SDL runs on X11
-  Uint32 box_closed_event_ = 0;
   unsigned quiet_waits_ = 0;
   bool quit_ = false;
+  FormEvents* form_ = nullptr;
+  TextRasterizer* text_ = nullptr;
+  std::vector<SDL_GameController*> pads_;
+  bool pointer_shown_ = true;
+  Uint64 pointer_moved_ = 0;
   std::vector<SDL_Rect> rects_;
   std::vector<std::uint32_t> scratch_;
 };

@@ -48,7 +48,7 @@ EMSCRIPTEN_KEEPALIVE int ms_start(const char* options) {
     said = g->runtime.said();
     return *status == 0 ? 1 : *status;
   }
-  g->runtime.Run(g->launch.form(), g->launch.text(), 0);
+  g->runtime.Run(g->launch.form(), g->launch.text(), 0, false);
   said = g->runtime.said();
   game = std::move(g);
   return 0;

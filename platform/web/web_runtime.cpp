@@ -6,7 +6,7 @@
 
 namespace ms {
 
-int WebRuntime::Run(FormEvents&, TextRasterizer& text, int) {
+int WebRuntime::Run(FormEvents&, TextRasterizer& text, int, bool) {
   SetText(text);
   PresentIfDirty();
   return 0;

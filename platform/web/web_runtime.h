@@ -23,7 +23,7 @@ class WebRuntime : public LiveRuntime, public Platform {
   LiveRuntime& runtime() override { return *this; }
   // Shows the first frame and returns: the page runs the loop. The page
   // scales the canvas itself.
-  int Run(FormEvents& form, TextRasterizer& text, int scale) override;
+  int Run(FormEvents& form, TextRasterizer& text, int scale, bool fullscreen) override;
   // Kept for the page to show, as text.
   void Say(const std::string& text) override { said_ += text; }
   void Complain(const std::string& sentence) override { said_ += sentence + "\n"; }

@@ -20,7 +20,7 @@ class Win32Runtime final : public LiveRuntime, public Platform {
   LiveRuntime& runtime() override { return *this; }
   // Opens the window and runs the message loop until the window is closed.
   // Scale 0: the monitor's DPI / 96, rounded down, at least 1.
-  int Run(FormEvents& form, TextRasterizer& text, int scale) override;
+  int Run(FormEvents& form, TextRasterizer& text, int scale, bool fullscreen) override;
   // In a box titled "mothership", and on the console too when there is one.
   void Say(const std::string& text) override;
   void Complain(const std::string& sentence) override;

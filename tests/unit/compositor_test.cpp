@@ -259,6 +259,29 @@ TEST(Compositor, ScaleIsLoweredToTheLargestThatFitsTheScreen) {
   }
 }
 
+// Filling a screen: the largest whole scale that fits, centred; in a
+// window: the window's scale in its corner. And a desktop's scale from its DPI.
+TEST(Scale, PlacementOnAScreenAndTheDesktopsScale) {
+  const struct {
+    int width, height, window_scale;
+    bool fill;
+    int scale, left, top;
+  } places[] = {{1024, 768, 1, true, 2, 187, 26}, {1920, 1080, 1, true, 3, 472, 3},
+                {3840, 2160, 2, true, 6, 945, 6}, {325, 358, 1, true, 1, 0, 0},
+                {300, 300, 1, true, 1, 0, 0},     {1024, 768, 2, false, 2, 0, 0}};
+  for (const auto& c : places) {
+    const Placement p = Place(c.width, c.height, c.window_scale, c.fill);
+    EXPECT_EQ(p.scale, c.scale) << c.width << "x" << c.height;
+    EXPECT_EQ(p.left, c.left) << c.width << "x" << c.height;
+    EXPECT_EQ(p.top, c.top) << c.width << "x" << c.height;
+  }
+  const struct {
+    double dpi;
+    int scale;
+  } dpis[] = {{96, 1}, {120, 1}, {144, 2}, {192, 2}, {288, 3}, {0, 1}, {-5, 1}, {48, 1}, {2000, kMaxScale}};
+  for (const auto& c : dpis) EXPECT_EQ(ScaleForDpi(c.dpi), c.scale) << c.dpi;
+}
+
 // The window redraws only the rectangles that changed; after every tick of
 // games played with random keys its frame must equal a frame drawn whole.
 TEST(Compositor, RedrawingWhatChangedGivesTheWholeFrame) {

@@ -26,7 +26,7 @@ class TestPlatform final : public LiveRuntime, public Platform {
 
   LiveRuntime& runtime() override { return *this; }
   // The loop every backend runs: wait for what falls due, run it.
-  int Run(FormEvents& form, TextRasterizer& text, int scale) override {
+  int Run(FormEvents& form, TextRasterizer& text, int scale, bool) override {
     ran_at_scale = scale;
     SetText(text);
     PresentIfDirty();

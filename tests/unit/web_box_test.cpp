@@ -65,7 +65,7 @@ struct Fixture {
   Form form{rt};
   Fixture() {
     form.Form_Load();
-    rt.Run(form, text, 0);
+    rt.Run(form, text, 0, false);
   }
   // What a frame of this scene looks like, as the page's RGBA.
   std::vector<std::uint8_t> Drawn(const Scene& scene) {

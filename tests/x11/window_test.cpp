@@ -150,7 +150,7 @@ TEST_F(GameOver, TheExplosionShowsOnTheCraftUnderTheBox) {
 // The game window keeps painting itself while the box is up: moving the box
 // off it leaves none of the box behind.
 TEST_F(GameOver, MovingTheBoxAwayLeavesNothingOfItOnTheWindow) {
-  constexpr unsigned long kBoxBackground = 0x383635;  // the box's face; no picture of the game has it
+  constexpr unsigned long kBoxBackground = 0xefeeea;  // the box's face; no picture of the game has it
   ASSERT_TRUE(Eventually([&] { return x.Count(w, 0, 0, 325, 358, kBoxBackground) > 1000; }))
       << "the box does not cover the window";
   Xdotool("windowmove --sync " + std::to_string(box) + " 0 0");
