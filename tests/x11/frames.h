@@ -6,6 +6,7 @@
 #include <fstream>
 
 #define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC  // one copy in each test file that reads PNGs
 #define STBI_ONLY_PNG
 #include <stb_image.h>
 

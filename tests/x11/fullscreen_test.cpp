@@ -1,0 +1,121 @@
+// Fullscreen and the desktop's scale, in a real window: the picture filling
+// the screen at the largest whole scale, centred on black, and the game
+// untouched by the keys that toggle it.
+#include "tests/x11/x_harness.h"
+#include "tests/x11/frames.h"
+
+namespace {
+
+using namespace harness;
+
+// Pixels of the screen-filling window that are not the frame at this scale
+// and place, or not black around it.
+int DifferingCentred(const Image& shown, const std::vector<std::uint32_t>& frame, int scale) {
+  const int left = (shown.width - ms::kClientWidth * scale) / 2, top = (shown.height - ms::kClientHeight * scale) / 2;
+  int differing = 0;
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x = 0; x < shown.width; ++x) {
+      const int fx = x - left, fy = y - top;
+      const bool inside = fx >= 0 && fy >= 0 && fx < ms::kClientWidth * scale && fy < ms::kClientHeight * scale;
+      const std::uint32_t want =
+          inside ? frame[static_cast<size_t>((fy / scale) * ms::kClientWidth + fx / scale)] : 0u;
+      if (shown.at(x, y) != want) ++differing;
+    }
+  }
+  return differing;
+}
+
+TEST(Fullscreen, AltEnterAndF11FillTheScreenAndGiveTheWindowBack) {
+  const std::vector<std::uint32_t> title = SimulatorTitleCard();
+  ASSERT_EQ(title.size(), static_cast<size_t>(ms::kClientWidth * ms::kClientHeight));
+  for (const char* toggle : {"alt+Return", "F11"}) {
+    SCOPED_TRACE(toggle);
+    X x;
+    ASSERT_NE(x.d(), nullptr);
+    Game game;
+    const Window w = x.FindGame();
+    ASSERT_NE(w, 0u) << game.Stderr();
+    int left0, top0, right0, bottom0;
+    x.ScreenRect(w, 0, left0, top0, right0, bottom0);
+    Xdotool("windowfocus --sync " + std::to_string(w) + " key " + toggle);
+    // 1024 x 768 holds the picture twice over, centred.
+    int differs = -1;
+    EXPECT_TRUE(Eventually([&] {
+      const Image shown = x.Snapshot(w);
+      differs = shown.width == 1024 && shown.height == 768 ? DifferingCentred(shown, title, 2) : -1;
+      return differs == 0;
+    })) << differs;
+    // Still the title card: the toggle started no game.
+    EXPECT_FALSE(x.GroundStrip(w));
+    Xdotool("key " + std::string(toggle));
+    XWindowAttributes a{};
+    EXPECT_TRUE(Eventually([&] {
+      return XGetWindowAttributes(x.d(), w, &a) && a.width == ms::kClientWidth && a.height == ms::kClientHeight;
+    })) << a.width << "x" << a.height;
+    int left, top, right, bottom;
+    EXPECT_TRUE(Eventually([&] {
+      x.ScreenRect(w, 0, left, top, right, bottom);
+      return left == left0 && top == top0;
+    })) << "back at " << left << "," << top << ", not " << left0 << "," << top0;
+    EXPECT_TRUE(Eventually([&] { return Differing(x.Snapshot(w), title, 1, 0, 0) == 0; }));
+    Xdotool("key space");
+    EXPECT_TRUE(Eventually([&] { return x.GroundStrip(w); }));
+    x.Close(w);
+    EXPECT_EQ(game.Wait(3000ms), 0) << game.Stderr();
+  }
+}
+
+// --fullscreen starts there; the GAME OVER box comes up above the
+// fullscreen game, and closing it gives back the fullscreen title card.
+TEST(Fullscreen, TheBoxShowsAboveTheFullscreenGame) {
+  X x;
+  ASSERT_NE(x.d(), nullptr);
+  Game game({}, {"--fullscreen"});
+  const Window w = x.FindGame();
+  ASSERT_NE(w, 0u) << game.Stderr();
+  XWindowAttributes a{};
+  ASSERT_TRUE(Eventually([&] { return XGetWindowAttributes(x.d(), w, &a) && a.width == 1024 && a.height == 768; }));
+  Xdotool("windowfocus --sync " + std::to_string(w) + " key space keydown Right");
+  const Window box = x.FindTitled("GAME OVER", 20000ms);
+  Xdotool("keyup Right");
+  ASSERT_NE(box, 0u) << "no game over";
+  constexpr std::uint32_t kBoxFace = 0xefeeea;
+  EXPECT_TRUE(Eventually([&] {
+    const Image screen = x.Snapshot(w);
+    return std::count(screen.px.begin(), screen.px.end(), kBoxFace) > 1000;
+  })) << "the box is not seen over the game";
+  Xdotool("windowfocus --sync " + std::to_string(box) + " key Return");
+  const std::vector<std::uint32_t> title = SimulatorTitleCard();
+  EXPECT_TRUE(Eventually([&] {
+    const Image shown = x.Snapshot(w);
+    return shown.width == 1024 && DifferingCentred(shown, title, 2) == 0;
+  }));
+  x.Close(w);
+  EXPECT_EQ(game.Wait(3000ms), 0) << game.Stderr();
+}
+
+// A desktop that asks for twice the pixels (Xft.dpi 192, as GNOME, KDE and
+// Xfce set it) gets a window twice the size; --scale still decides.
+TEST(DesktopScale, XftDpiSetsTheDefaultScale) {
+  X x;
+  ASSERT_NE(x.d(), nullptr);
+  ASSERT_EQ(std::system("echo 'Xft.dpi: 192' | xrdb -merge"), 0);
+  const struct {
+    std::vector<std::string> args;
+    int width, height;
+  } cases[] = {{{}, 650, 716}, {{"--scale", "1"}, 325, 358}};
+  for (const auto& c : cases) {
+    Game game({}, c.args);
+    const Window w = x.FindGame();
+    ASSERT_NE(w, 0u) << game.Stderr();
+    XWindowAttributes a{};
+    ASSERT_TRUE(XGetWindowAttributes(x.d(), w, &a));
+    EXPECT_EQ(a.width, c.width);
+    EXPECT_EQ(a.height, c.height);
+    x.Close(w);
+    EXPECT_EQ(game.Wait(3000ms), 0) << game.Stderr();
+  }
+  std::system("xrdb -remove");
+}
+
+}  // namespace
