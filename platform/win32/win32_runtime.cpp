@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <xinput.h>
+
+#include "platform/win32/xinput_pad.h"
 #include "runtime/scale.h"
 #include "runtime/scene.h"
 #include "platform/win32/wide.h"
@@ -19,6 +22,7 @@ constexpr const wchar_t* kCaption = L"\u307D\u3080\uFF2B";  // ぽむＫ
 // A fixed border with the close button only.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr int kIconResource = 1;
+constexpr UINT_PTR kPadTimer = 1;
 
 int ShiftState() {
   return (GetKeyState(VK_SHIFT) < 0 ? 1 : 0) | (GetKeyState(VK_CONTROL) < 0 ? 2 : 0) |
@@ -107,6 +111,30 @@ LRESULT Win32Runtime::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SYSKEYUP:
       Key(msg == WM_SYSKEYDOWN, wp);
       break;
+    case WM_SYSCOMMAND:
+      // Alt alone would open the window menu and hold the game in its loop:
+      // here Alt is a key like any other.
+      if ((wp & 0xFFF0) == SC_KEYMENU && lp == 0) return 0;
+      break;
+    case WM_SYSCHAR:
+      if (wp == '\r') return 0;  // Alt+Enter is the fullscreen toggle, not a beep
+      break;
+    case WM_MOUSEMOVE:
+      pointer_moved_ = GetTickCount64();
+      if (pointer_hidden_) {
+        pointer_hidden_ = false;
+        SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));  // IDC_ARROW
+      }
+      break;
+    case WM_SETCURSOR:
+      if (pointer_hidden_ && LOWORD(lp) == HTCLIENT) {
+        SetCursor(nullptr);
+        return TRUE;
+      }
+      break;
+    case WM_TIMER:  // the system's box runs its own loop: pads are read from here meanwhile
+      if (wp == kPadTimer) PollPads();
+      return 0;
     case WM_KILLFOCUS:
       if (!in_box_ && form_) FocusLost(*form_);
       return 0;
@@ -117,7 +145,10 @@ LRESULT Win32Runtime::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       // under the box is painted from the last frame.
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd_, &ps);
-      if (dc) Blit(dc, frame(), Rect{0, 0, frame().width, frame().height});
+      if (dc) {
+        if (fullscreen_) FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        Blit(dc, frame(), Rect{0, 0, frame().width, frame().height});
+      }
       EndPaint(hwnd_, &ps);
       return 0;
     }
@@ -207,9 +238,12 @@ void Win32Runtime::Blit(HDC dc, const Frame& frame, const Rect& r) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   const std::uint32_t* rows = frame.px.data() + static_cast<size_t>(r.top) * static_cast<size_t>(frame.width);
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  const Placement at = Place(client.right, client.bottom, scale_, fullscreen_);
   SetStretchBltMode(dc, COLORONCOLOR);
-  StretchDIBits(dc, r.left * scale_, r.top * scale_, r.width * scale_, r.height * scale_, r.left, 0, r.width,
-                r.height, rows, &info, DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(dc, at.left + r.left * at.scale, at.top + r.top * at.scale, r.width * at.scale, r.height * at.scale,
+                r.left, 0, r.width, r.height, rows, &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
 void Win32Runtime::Show(const Frame& frame, const std::vector<Rect>& changed) {
@@ -227,7 +261,9 @@ void Win32Runtime::ShowBox(const std::string& text, const std::string& caption) 
   // tick runs, since the rules are inside their handler and the timer is
   // waited on only by our loop.
   in_box_ = true;
+  const bool pads = pad_connected_ && SetTimer(hwnd_, kPadTimer, 16, nullptr) != 0;
   MessageBoxW(hwnd_, Wide(text).c_str(), Wide(caption).c_str(), MB_OK);
+  if (pads) KillTimer(hwnd_, kPadTimer);
   in_box_ = false;
   // Keys pressed while the box was up were meant for the box, not the game.
   MSG m;
@@ -244,12 +280,72 @@ void Win32Runtime::Wait() {
     due.QuadPart = -((*wait + 99) / 100);  // relative, in 100 ns units
     if (SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE)) handles = 1;
   }
-  MsgWaitForMultipleObjectsEx(handles, handles ? &timer_ : nullptr, handles || !wait ? INFINITE : 1, QS_ALLINPUT,
-                              MWMO_INPUTAVAILABLE);
+  // Pads send no messages, and the pointer hides by itself: wake for them too.
+  DWORD limit = pad_connected_ ? 8 : 1000;
+  if (fullscreen_ && !pointer_hidden_) {
+    const ULONGLONG still = GetTickCount64() - pointer_moved_;
+    limit = std::min<DWORD>(limit, still >= 2000 ? 1 : static_cast<DWORD>(2000 - still));
+  }
+  MsgWaitForMultipleObjectsEx(handles, handles ? &timer_ : nullptr, limit, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
-int Win32Runtime::Run(FormEvents& form, TextRasterizer& text, int scale) {
+void Win32Runtime::PollPads() {
+  if (!xinput_get_state_ || !form_) return;
+  const ULONGLONG now = GetTickCount64();
+  // Asking an empty slot is slow: with no pad in, look once a second.
+  if (!pad_connected_ && now - pads_polled_ < 1000) return;
+  pads_polled_ = now;
+  PadState all;
+  bool any = false;
+  for (DWORD slot = 0; slot < XUSER_MAX_COUNT; ++slot) {
+    XINPUT_STATE state{};
+    if (xinput_get_state_(slot, &state) != ERROR_SUCCESS) continue;
+    any = true;
+    const PadState one = PadFromXInput(state.Gamepad.wButtons, state.Gamepad.sThumbLX);
+    all.left = all.left || one.left;
+    all.right = all.right || one.right;
+    all.a = all.a || one.a;
+    all.start = all.start || one.start;
+  }
+  if (all.left && all.right) all.left = all.right = false;
+  pad_connected_ = any;
+  if (Pad(*form_, all, !in_box_) && in_box_) {
+    // A or Start: OK on the system's box, which our window owns.
+    if (HWND box = GetWindow(hwnd_, GW_ENABLEDPOPUP)) PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  }
+}
+
+void Win32Runtime::ToggleFullscreen() {
+  if (!hwnd_) {
+    fullscreen_ = !fullscreen_;  // at the start, before the window opens
+    return;
+  }
+  if (!fullscreen_) {
+    GetWindowRect(hwnd_, &windowed_);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    const RECT& m = monitor.rcMonitor;
+    SetWindowLongPtrW(hwnd_, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+    SetWindowPos(hwnd_, HWND_TOP, m.left, m.top, m.right - m.left, m.bottom - m.top, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    pointer_moved_ = GetTickCount64();
+  } else {
+    SetWindowLongPtrW(hwnd_, GWL_STYLE, kStyle | WS_VISIBLE);
+    SetWindowPos(hwnd_, nullptr, windowed_.left, windowed_.top, windowed_.right - windowed_.left,
+                 windowed_.bottom - windowed_.top, SWP_FRAMECHANGED | SWP_NOZORDER | SWP_SHOWWINDOW);
+    if (pointer_hidden_) {
+      pointer_hidden_ = false;
+      SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));
+    }
+  }
+  fullscreen_ = !fullscreen_;
+  Invalidate();
+  InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+int Win32Runtime::Run(FormEvents& form, TextRasterizer& text, int scale, bool fullscreen) {
   scale_ = scale;
+  fullscreen_ = false;
   std::wstring error;
   if (!Open(error)) {
     Complain("no window could be opened (" + Utf8(error) + "); start it from the Windows desktop.");
@@ -259,7 +355,16 @@ int Win32Runtime::Run(FormEvents& form, TextRasterizer& text, int scale) {
   SetText(text);
   PresentIfDirty();  // composes the first frame; WM_PAINT shows it
   ShowWindow(hwnd_, SW_SHOWNORMAL);
+  if (fullscreen) ToggleFullscreen();
   UpdateWindow(hwnd_);
+  // XInput as the system has it; without it, the game plays without pads.
+  for (const wchar_t* dll : {L"xinput1_4.dll", L"xinput1_3.dll", L"xinput9_1_0.dll"}) {
+    if (HMODULE xinput = LoadLibraryW(dll)) {
+      xinput_get_state_ = reinterpret_cast<XInputGetStateFn>(
+          reinterpret_cast<void (*)()>(GetProcAddress(xinput, "XInputGetState")));
+      if (xinput_get_state_) break;
+    }
+  }
 
   while (!quit_) {
     MSG m;
@@ -275,6 +380,11 @@ int Win32Runtime::Run(FormEvents& form, TextRasterizer& text, int scale) {
     if (quit_) break;
     PresentIfDirty();
     Wait();
+    PollPads();
+    if (fullscreen_ && !pointer_hidden_ && GetTickCount64() - pointer_moved_ >= 2000) {
+      pointer_hidden_ = true;
+      SetCursor(nullptr);
+    }
   }
   form_ = nullptr;
   return 0;

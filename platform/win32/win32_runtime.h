@@ -25,6 +25,8 @@ class Win32Runtime final : public LiveRuntime, public Platform {
   void Say(const std::string& text) override;
   void Complain(const std::string& sentence) override;
   std::optional<std::string> Environment(const char* name) const override;
+  // A borderless window over the whole monitor, and back.
+  void ToggleFullscreen() override;
 
  protected:
   void Show(const Frame& frame, const std::vector<Rect>& changed) override;
@@ -38,12 +40,22 @@ class Win32Runtime final : public LiveRuntime, public Platform {
   void Blit(HDC dc, const Frame& frame, const Rect& r);
   // Waits until the next tick falls due or a message arrives.
   void Wait();
+  // XInput has no events: pads are read now and then, often while one is in.
+  void PollPads();
 
   int scale_ = 0;
   HWND hwnd_ = nullptr;
   HANDLE timer_ = nullptr;
   FormEvents* form_ = nullptr;
   bool in_box_ = false;
+  bool fullscreen_ = false;
+  RECT windowed_{};  // the window's place before fullscreen
+  bool pointer_hidden_ = false;
+  ULONGLONG pointer_moved_ = 0;
+  using XInputGetStateFn = DWORD(WINAPI*)(DWORD, void*);
+  XInputGetStateFn xinput_get_state_ = nullptr;
+  bool pad_connected_ = false;
+  ULONGLONG pads_polled_ = 0;
   bool quit_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include "runtime/keys.h"
 #include "runtime/live_runtime.h"
 #include "runtime/pad.h"
+#include "platform/win32/xinput_pad.h"
 
 namespace ms {
 namespace {
@@ -91,6 +92,31 @@ TEST(Pads, TheStickSteersOnlyPastHalfItsRange) {
     const PadState s = PadFrom(c.dpad_left, c.dpad_right, c.stick, false, false);
     EXPECT_EQ(s.left, c.left);
     EXPECT_EQ(s.right, c.right);
+  }
+}
+
+// XInput's state as the same pad: its bits for the d-pad, A and Start, and
+// its stick's full signed range, whose dead zone is half of it either way.
+TEST(Pads, AnXInputPadReadsAsAnyPad) {
+  const struct {
+    unsigned buttons;
+    int thumb;
+    PadState pad;
+  } cases[] = {
+      {0, 0, {}},
+      {kXInputDpadLeft, 0, {true, false, false, false}},
+      {kXInputDpadRight | kXInputA, 0, {false, true, true, false}},
+      {kXInputStart, 0, {false, false, false, true}},
+      {0, -16384, {}},
+      {0, -16385, {true, false, false, false}},
+      {0, 16383, {}},
+      {0, 32767, {false, true, false, false}},
+      {0, -32768, {true, false, false, false}},
+      {0x2000 | 0x0001 | 0x0002, 0, {}},  // B, up and down: nothing the game reads
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.buttons) + " " + std::to_string(c.thumb));
+    EXPECT_TRUE(PadFromXInput(c.buttons, c.thumb) == c.pad);
   }
 }
 

@@ -249,6 +249,34 @@ TEST(WineWindow, BadScaleIsSaidInABoxAndExitsWithStatus2) {
   EXPECT_NE(err.find("mothership: --scale must be a whole number from 1 to 8, not '9'.\n"), std::string::npos) << err;
 }
 
+// Alt+Enter fills the screen with the title card at the largest whole scale,
+// centred on black, and starts no game; F11 gives the window back.
+TEST(WineWindow, AltEnterFillsTheScreenAndF11GivesTheWindowBack) {
+  const std::vector<std::uint32_t> title = SimulatorTitleCard();
+  ASSERT_EQ(title.size(), static_cast<size_t>(ms::kClientWidth * ms::kClientHeight));
+  X x;
+  ASSERT_NE(x.d(), nullptr);
+  Game game({}, {});
+  const Window w = x.FindTitled(kCaption, kStart);
+  ASSERT_NE(w, 0u) << game.Stderr();
+  Xdotool("windowfocus --sync " + std::to_string(w) + " key alt+Return");
+  int differs = -1;
+  EXPECT_TRUE(Eventually([&] {
+    const Image shown = x.Snapshot(w);
+    differs = shown.width == 1024 && shown.height == 768 ? DifferingCentred(shown, title, 2) : -1;
+    return differs == 0;
+  })) << differs;
+  Xdotool("windowfocus --sync " + std::to_string(w) + " key F11");
+  XWindowAttributes a{};
+  EXPECT_TRUE(Eventually([&] {
+    return XGetWindowAttributes(x.d(), w, &a) && a.width == ms::kClientWidth && a.height == ms::kClientHeight;
+  })) << a.width << "x" << a.height;
+  EXPECT_TRUE(Eventually([&] { return x.Count(w, 50, 30, 200, 90, 0xff00ff) > 200; })) << "no title card";
+  EXPECT_EQ(x.Count(w, 0, 340, 325, 18, 0x404000), 0) << "a toggle started a game";
+  x.Close(w);
+  EXPECT_EQ(game.Wait(10000ms), 0) << game.Stderr();
+}
+
 // A Unix path as the Windows program names it (Z:\\tmp\\...).
 std::string WindowsPath(const std::string& path) {
   std::string out = Output("winepath -w '" + path + "' 2>/dev/null");

@@ -89,4 +89,21 @@ inline void ExpectTheSimulatorsFrames(X& x, Window w, int scale, const std::vect
   ASSERT_TRUE(Eventually([&] { return x.TitleCard(w); }));
 }
 
+// Pixels of the screen-filling window that are not the frame at this scale
+// and place, or not black around it.
+inline int DifferingCentred(const Image& shown, const std::vector<std::uint32_t>& frame, int scale) {
+  const int left = (shown.width - ms::kClientWidth * scale) / 2, top = (shown.height - ms::kClientHeight * scale) / 2;
+  int differing = 0;
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x = 0; x < shown.width; ++x) {
+      const int fx = x - left, fy = y - top;
+      const bool inside = fx >= 0 && fy >= 0 && fx < ms::kClientWidth * scale && fy < ms::kClientHeight * scale;
+      const std::uint32_t want =
+          inside ? frame[static_cast<size_t>((fy / scale) * ms::kClientWidth + fx / scale)] : 0u;
+      if (shown.at(x, y) != want) ++differing;
+    }
+  }
+  return differing;
+}
+
 }  // namespace harness

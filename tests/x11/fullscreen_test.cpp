@@ -8,23 +8,6 @@ namespace {
 
 using namespace harness;
 
-// Pixels of the screen-filling window that are not the frame at this scale
-// and place, or not black around it.
-int DifferingCentred(const Image& shown, const std::vector<std::uint32_t>& frame, int scale) {
-  const int left = (shown.width - ms::kClientWidth * scale) / 2, top = (shown.height - ms::kClientHeight * scale) / 2;
-  int differing = 0;
-  for (int y = 0; y < shown.height; ++y) {
-    for (int x = 0; x < shown.width; ++x) {
-      const int fx = x - left, fy = y - top;
-      const bool inside = fx >= 0 && fy >= 0 && fx < ms::kClientWidth * scale && fy < ms::kClientHeight * scale;
-      const std::uint32_t want =
-          inside ? frame[static_cast<size_t>((fy / scale) * ms::kClientWidth + fx / scale)] : 0u;
-      if (shown.at(x, y) != want) ++differing;
-    }
-  }
-  return differing;
-}
-
 TEST(Fullscreen, AltEnterAndF11FillTheScreenAndGiveTheWindowBack) {
   const std::vector<std::uint32_t> title = SimulatorTitleCard();
   ASSERT_EQ(title.size(), static_cast<size_t>(ms::kClientWidth * ms::kClientHeight));
