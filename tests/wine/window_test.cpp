@@ -260,12 +260,7 @@ TEST(WineWindow, AltEnterFillsTheScreenAndF11GivesTheWindowBack) {
   const Window w = x.FindTitled(kCaption, kStart);
   ASSERT_NE(w, 0u) << game.Stderr();
   Xdotool("windowfocus --sync " + std::to_string(w) + " key alt+Return");
-  int differs = -1;
-  EXPECT_TRUE(Eventually([&] {
-    const Image shown = x.Snapshot(w);
-    differs = shown.width == 1024 && shown.height == 768 ? DifferingCentred(shown, title, 2) : -1;
-    return differs == 0;
-  })) << differs;
+  ExpectTheTitleCardFillingTheScreen(x, w, title);
   Xdotool("windowfocus --sync " + std::to_string(w) + " key F11");
   XWindowAttributes a{};
   EXPECT_TRUE(Eventually([&] {

@@ -106,4 +106,15 @@ inline int DifferingCentred(const Image& shown, const std::vector<std::uint32_t>
   return differing;
 }
 
+// Window w fills Xvfb's 1024 x 768 screen with the title card at scale 2,
+// centred on black.
+inline void ExpectTheTitleCardFillingTheScreen(X& x, Window w, const std::vector<std::uint32_t>& title) {
+  int differs = -1;
+  EXPECT_TRUE(Eventually([&] {
+    const Image shown = x.Snapshot(w);
+    differs = shown.width == 1024 && shown.height == 768 ? DifferingCentred(shown, title, 2) : -1;
+    return differs == 0;
+  })) << differs << " pixels differ from the title card filling the screen";
+}
+
 }  // namespace harness

@@ -22,12 +22,7 @@ TEST(Fullscreen, AltEnterAndF11FillTheScreenAndGiveTheWindowBack) {
     x.ScreenRect(w, 0, left0, top0, right0, bottom0);
     Xdotool("windowfocus --sync " + std::to_string(w) + " key " + toggle);
     // 1024 x 768 holds the picture twice over, centred.
-    int differs = -1;
-    EXPECT_TRUE(Eventually([&] {
-      const Image shown = x.Snapshot(w);
-      differs = shown.width == 1024 && shown.height == 768 ? DifferingCentred(shown, title, 2) : -1;
-      return differs == 0;
-    })) << differs;
+    ExpectTheTitleCardFillingTheScreen(x, w, title);
     // Still the title card: the toggle started no game.
     EXPECT_FALSE(x.GroundStrip(w));
     Xdotool("key " + std::string(toggle));
