@@ -1,8 +1,10 @@
 // The page's side of the game: the canvas, the keys, the tick loop, the
-// GAME OVER box, and the recordings. The rules and the run time are in the
-// module. The page always records the game in the module's memory, so that
-// it can be saved at any moment; a recording given to the page is replayed
-// first, and the player takes over where it ends.
+// GAME OVER box, the recordings, fullscreen, pads and the touch screen's
+// buttons. The rules and the run time are in the module, and so is what a
+// pad's buttons and the fullscreen keys mean: the page only reads them and
+// answers. The page always records the game in the module's memory, so
+// that it can be saved at any moment; a recording given to the page is
+// replayed first, and the player takes over where it ends.
 'use strict';
 
 (function () {
@@ -13,6 +15,9 @@
   const bar = document.getElementById('bar');
   const note = document.getElementById('note');
   const chooser = document.getElementById('replay-file');
+  const steer = document.getElementById('steer');
+  const thrust = document.getElementById('thrust');
+  const fullscreenButton = document.getElementById('fullscreen');
 
   // Files of the module's own, in-memory file system.
   const REPLAY_FILE = '/replay.sim';
@@ -22,6 +27,9 @@
   // their legacy code, which is the same code for the common keys.
   const KEYS = { ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, KeyZ: 90 };
   const GAME_KEYS = new Set([37, 39, 90]);
+  const F11 = 122;
+  // What a tap on the picture presses: any key starts a game from the title card.
+  const TAP_KEY = 32;
 
   let module = null;
   let running = false;  // the module's functions need a game to act on
@@ -40,14 +48,30 @@
     return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
   }
 
+  // A phone or a tablet: its primary pointer is a finger. A laptop with a
+  // touch screen keeps the keyboard's page.
+  const coarse = window.matchMedia('(pointer: coarse)');
+  const landscape = window.matchMedia('(orientation: landscape)');
+
   // The largest whole number of device pixels per game pixel that fits the
-  // window, leaving the bar at the bottom and the problem at the top clear
-  // of the centred canvas.
+  // window. On a desk the canvas is centred, with the bar at the bottom and
+  // the problem at the top clear of it (in fullscreen the bar is hidden);
+  // on a touch screen it also leaves the buttons their room, beside it in
+  // landscape and under it in portrait.
   function fit() {
+    document.body.classList.toggle('touch', coarse.matches);
     const ratio = window.devicePixelRatio || 1;
-    const edge = 2 * Math.max(bar.offsetHeight, problem.hidden ? 0 : problem.offsetHeight);
-    const scale = Math.max(1, Math.floor(Math.min(window.innerWidth * ratio / canvas.width,
-                                                  (window.innerHeight - edge) * ratio / canvas.height)));
+    const told = problem.hidden ? 0 : problem.offsetHeight;
+    let width = window.innerWidth, height = window.innerHeight;
+    if (!coarse.matches) {
+      height -= 2 * Math.max(bar.offsetHeight, told);
+    } else if (landscape.matches) {
+      width -= steer.offsetWidth + thrust.offsetWidth;
+      height -= told;
+    } else {
+      height -= told + Math.max(steer.offsetHeight, thrust.offsetHeight) + bar.offsetHeight;
+    }
+    const scale = Math.max(1, Math.floor(Math.min(width * ratio / canvas.width, height * ratio / canvas.height)));
     canvas.style.width = (canvas.width * scale / ratio) + 'px';
     canvas.style.height = (canvas.height * scale / ratio) + 'px';
   }
@@ -80,6 +104,7 @@
   function openBox() {
     if (boxUp) return;
     boxUp = true;
+    letGoOfButtons();  // the box has the fingers too, and the game forgot what they held
     document.getElementById('box-caption').textContent = module.UTF8ToString(module._ms_box_caption());
     document.getElementById('box-text').textContent = module.UTF8ToString(module._ms_box_text());
     box.showModal();
@@ -100,10 +125,18 @@
   });
 
   function onKey(event, down) {
-    if (!running || boxUp) return;  // the box has the keys while it is up
+    if (!running) return;
     const code = virtualKey(event);
+    // F11 is the game's own toggle: the browser's would fight the page's.
+    if (code === F11) event.preventDefault();
+    if (boxUp) return;  // the box has the keys while it is up
     if (GAME_KEYS.has(code)) event.preventDefault();
     module._ms_key(down ? 1 : 0, code, shiftState(event));
+    // Only inside the key's own handler may the page go fullscreen.
+    if (module._ms_take_fullscreen_toggle()) {
+      event.preventDefault();
+      toggleFullscreen();
+    }
     run();
   }
 
@@ -115,6 +148,7 @@
   // game lets go of every key it holds, as a desktop window does.
   function keyboardLost() {
     if (!running || boxUp) return;
+    letGoOfButtons();
     module._ms_focus_lost();
     run();
   }
@@ -122,6 +156,131 @@
   document.addEventListener('visibilitychange', function () {
     if (document.hidden) keyboardLost();
   });
+
+  // ---- Fullscreen: the whole page, so that the box shows over the game ----
+
+  function toggleFullscreen() {
+    if (!document.fullscreenEnabled) return;
+    const asked = document.fullscreenElement ? document.exitFullscreen()
+                                             : document.documentElement.requestFullscreen({ navigationUI: 'hide' });
+    asked.catch(function () {});  // refused: the page stays as it is
+  }
+
+  // In fullscreen the pointer hides once it has rested a while.
+  let resting = 0;
+  function pointerMoved() {
+    clearTimeout(resting);
+    document.documentElement.classList.remove('resting');
+    if (document.fullscreenElement) {
+      resting = setTimeout(function () { document.documentElement.classList.add('resting'); }, 2000);
+    }
+  }
+  window.addEventListener('mousemove', pointerMoved);
+  document.addEventListener('fullscreenchange', function () {
+    pointerMoved();
+    fit();
+  });
+  fullscreenButton.hidden = !document.fullscreenEnabled;
+
+  // ---- Touch: hold-buttons for ←, → and Z, and a tap on the picture ----
+
+  // Each finger is a pointer of its own, so one can steer while another
+  // thrusts. A key goes down with the first finger on its button and up
+  // with the last one off it; a finger that slides off still holds it.
+  const holds = [];
+  function holdButton(element, code) {
+    const fingers = new Set();
+    function lift(event) {
+      if (!fingers.delete(event.pointerId) || fingers.size > 0) return;
+      element.classList.remove('held');
+      if (!running || boxUp) return;
+      module._ms_key(0, code, 0);
+      run();
+    }
+    element.addEventListener('pointerdown', function (event) {
+      if (event.button !== 0) return;  // a mouse's other buttons are not taps
+      event.preventDefault();  // no focus, no text selection, no emulated mouse
+      if (!running || boxUp) return;
+      element.setPointerCapture(event.pointerId);
+      fingers.add(event.pointerId);
+      if (fingers.size > 1) return;
+      element.classList.add('held');
+      module._ms_key(1, code, 0);
+      run();
+    });
+    element.addEventListener('pointerup', lift);
+    element.addEventListener('pointercancel', lift);
+    element.addEventListener('lostpointercapture', lift);
+    // A long press is a long hold, not a menu.
+    element.addEventListener('contextmenu', function (event) {
+      if (coarse.matches) event.preventDefault();
+    });
+    holds.push(function () {
+      fingers.clear();
+      element.classList.remove('held');
+    });
+  }
+  for (const button of document.querySelectorAll('.hold button')) holdButton(button, Number(button.dataset.key));
+  holdButton(canvas, TAP_KEY);
+
+  // The game has let go of every key (a box opened, the page lost the
+  // keyboard): the buttons forget their fingers without telling it again.
+  function letGoOfButtons() {
+    for (const forget of holds) forget();
+  }
+
+  coarse.addEventListener('change', fit);
+
+  // ---- Pads, through the Gamepad API ----
+
+  // The standard mapping's buttons: A is the bottom face button.
+  const PAD_A = 0, PAD_START = 9, PAD_LEFT = 14, PAD_RIGHT = 15;
+  let padFrame = 0;
+  let padSent = '';
+
+  // Every pad at once, as if one: a button is down when it is down on any,
+  // and the stick is the one pushed furthest. The module applies the
+  // stick's dead zone and turns the state into keys.
+  function readPads() {
+    const pads = navigator.getGamepads ? Array.from(navigator.getGamepads()) : [];
+    const state = { any: false, left: false, right: false, stick: 0, a: false, start: false };
+    for (const pad of pads) {
+      if (!pad || pad.connected === false) continue;
+      const down = function (n) { return n < pad.buttons.length && pad.buttons[n].pressed; };
+      state.any = true;
+      state.left = state.left || down(PAD_LEFT);
+      state.right = state.right || down(PAD_RIGHT);
+      state.a = state.a || down(PAD_A);
+      state.start = state.start || down(PAD_START);
+      const x = pad.axes.length > 0 && Number.isFinite(pad.axes[0]) ? pad.axes[0] : 0;
+      if (Math.abs(x) > Math.abs(state.stick)) state.stick = x;
+    }
+    return state;
+  }
+
+  // Read once a frame while a pad is connected; a pad that goes lets go of
+  // all it held.
+  function pollPads() {
+    padFrame = 0;
+    const pad = readPads();
+    const now = [pad.left, pad.right, pad.stick, pad.a, pad.start].join();
+    if (running && now !== padSent) {
+      padSent = now;
+      const closeBox = module._ms_pad(pad.left ? 1 : 0, pad.right ? 1 : 0, pad.stick, pad.a ? 1 : 0, pad.start ? 1 : 0);
+      if (boxUp) {
+        if (closeBox) box.close();
+      } else {
+        run();
+      }
+    }
+    if (pad.any) padFrame = requestAnimationFrame(pollPads);
+  }
+
+  function watchPads() {
+    if (!padFrame) padFrame = requestAnimationFrame(pollPads);
+  }
+  window.addEventListener('gamepadconnected', watchPads);
+  window.addEventListener('gamepaddisconnected', watchPads);
 
   // Text from outside (a recording's lines, its name) only ever goes in as text.
   function say(sentence) {
@@ -159,6 +318,8 @@
     }
     running = false;
     replaying = false;
+    letGoOfButtons();
+    padSent = '';  // a new game has heard nothing from the pad yet
     note.textContent = '';
     unsay();
     let refused = '';
@@ -179,6 +340,7 @@
     running = true;
     window.mothership = module;  // for the tests and the benchmark
     run();
+    watchPads();
   }
 
   // What the page fetches is the game's own business: a recording on
@@ -229,6 +391,7 @@
     });
   }
 
+  control('fullscreen', toggleFullscreen);
   control('replay', function () { chooser.click(); });
   chooser.addEventListener('change', function () {
     const file = chooser.files[0];

@@ -2,7 +2,8 @@
 // simulator's title frame, the keys, and the GAME OVER box, which must hold
 // the game as a blocking box would; recordings made and replayed in the page
 // against the desktop simulator and game; keys let go of in another tab; the
-// page's icon.
+// page's icon; fullscreen, a pad (a stub: Chromium has none) and a touch
+// screen's buttons.
 //
 // usage: node --test browser.test.mjs   with SITE (build-web/site) and
 // NATIVE_SIM (the desktop build's mothership-sim) in the environment; the
@@ -496,4 +497,290 @@ test('the offline page replays a recording chosen with its button or dropped on 
   assert.equal(await shown(offline), desktopRefusal(refused));
   await playsOn(offline);
   await offline.close();
+});
+
+// ---- Fullscreen, pads and touch screens ----
+
+// How many device pixels a game pixel takes on screen, across and down,
+// and whether the canvas is centred in the window.
+function shownScale(p) {
+  return p.$eval('#screen', (c) => {
+    const r = c.getBoundingClientRect();
+    return { x: r.width * devicePixelRatio / c.width, y: r.height * devicePixelRatio / c.height,
+             centred: Math.abs(r.left + r.width / 2 - innerWidth / 2) < 1 && Math.abs(r.top + r.height / 2 - innerHeight / 2) < 1 };
+  });
+}
+
+const fullscreen = (p) => p.evaluate(() => document.fullscreenElement === document.documentElement);
+
+// These of an object's fields.
+const pick = (object, ...keys) => Object.fromEntries(keys.map((k) => [k, object[k]]));
+
+// Hands back once the page has run this many animation frames.
+const frames = (p, n) => p.evaluate((n) => new Promise((resolve) => {
+  const next = () => (n-- > 0 ? requestAnimationFrame(next) : resolve());
+  next();
+}), n);
+
+test('F11, Alt+Enter and the button toggle fullscreen, and the box shows over it', async (t) => {
+  // Twice the game fits these 800 x 730 device pixels, but only once beside the bar.
+  const p = await browser.newPage();
+  await p.bringToFront();
+  await p.setViewport({ width: 400, height: 365, deviceScaleFactor: 2 });
+  await pageReady(p, server.url);
+  const windowed = await shownScale(p);
+  assert.deepEqual([windowed.x, windowed.y], [1, 1]);
+
+  const ways = [
+    { name: 'F11', press: () => p.keyboard.press('F11') },
+    { name: 'Alt+Enter', press: async () => {
+      await p.keyboard.down('Alt');
+      await p.keyboard.press('Enter');
+      await p.keyboard.up('Alt');
+    } },
+    // The button goes with the bar; F11 leaves.
+    { name: 'the Fullscreen button', press: () => p.click('#fullscreen'), leave: () => p.keyboard.press('F11') },
+  ];
+  for (const way of ways) {
+    await t.test(`${way.name} goes fullscreen and back, on the title card`, async () => {
+      await way.press();
+      await waitFor('fullscreen', () => fullscreen(p), 3);
+      const full = await shownScale(p);
+      assert.deepEqual(full, { x: 2, y: 2, centred: true });
+      assert.equal(await p.$eval('#bar', (bar) => getComputedStyle(bar).display), 'none');
+      const s = await state(p);
+      assert.equal(s.mode, 0, 'a game started');
+      assert.deepEqual(s.timers, [0, 0, 0]);
+
+      await (way.leave || way.press)();
+      await waitFor('the window again', async () => !(await fullscreen(p)), 3);
+      assert.deepEqual(await shownScale(p), windowed);
+      assert.equal((await state(p)).mode, 0, 'a game started');
+    });
+  }
+
+  await t.test('the keys never reached the game', async () => {
+    assert.doesNotMatch(await p.evaluate(() => window.mothership.recording()), /^(down|up) /m);
+  });
+
+  await t.test('the GAME OVER box shows over the fullscreen game, and OK brings back its title card', async () => {
+    await p.keyboard.press('F11');
+    await waitFor('fullscreen', () => fullscreen(p), 3);
+    await p.keyboard.press('Space');
+    // The descent ignores steering: once it is over, to the right wall.
+    await waitFor('play', async () => (await state(p)).timers[0] === 1, 3);
+    await p.keyboard.down('ArrowRight');
+    await p.waitForSelector('#box[open]', { timeout: 15000 });
+    await p.keyboard.up('ArrowRight');
+    assert.ok(await fullscreen(p), 'the box left fullscreen');
+    // What shows in the middle of the box is the box.
+    assert.ok(await p.$eval('#box', (box) => {
+      const r = box.getBoundingClientRect();
+      return r.width > 0 && box.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2));
+    }), 'the box is not on top');
+    await p.keyboard.press('Enter');
+    await boxClosed(p);
+    assert.ok(await fullscreen(p), 'closing the box left fullscreen');
+    assert.equal((await state(p)).mode, 0);
+    assert.equal(difference(await canvasPixels(p), nativeTitle()).pixels, 0, 'pixels differ from the title card');
+    assert.deepEqual(await shownScale(p), { x: 2, y: 2, centred: true });
+    await p.keyboard.press('F11');
+    await waitFor('the window again', async () => !(await fullscreen(p)), 3);
+  });
+  await p.close();
+});
+
+test('a pad plays through the Gamepad API, as the keys it stands for', async (t) => {
+  // Chromium has no pads of its own: this one is a stub the test presses.
+  const p = await browser.newPage();
+  await p.evaluateOnNewDocument(() => {
+    const pad = { id: 'stub', index: 0, connected: true, mapping: 'standard', timestamp: 0, axes: [0, 0, 0, 0],
+                  buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+    window.stubPad = { pad, plugged: true };
+    Navigator.prototype.getGamepads = () => [window.stubPad.plugged ? pad : null, null, null, null];
+  });
+  await p.bringToFront();
+  await p.setViewport({ width: 800, height: 800 });
+  await pageReady(p, server.url);
+
+  const A = 0, START = 9, LEFT = 14, RIGHT = 15;
+  // Sets buttons (by number) and the left stick, then lets the page read them.
+  const setPad = async ({ buttons = {}, stick }) => {
+    await p.evaluate((buttons, stick) => {
+      const { pad } = window.stubPad;
+      for (const [n, down] of Object.entries(buttons)) {
+        pad.buttons[n] = { pressed: down, touched: down, value: down ? 1 : 0 };
+      }
+      if (stick !== undefined) pad.axes[0] = stick;
+    }, buttons, stick);
+    await frames(p, 2);
+  };
+  const plug = async (plugged) => {
+    await p.evaluate((plugged) => {
+      window.stubPad.plugged = plugged;
+      window.dispatchEvent(new Event(plugged ? 'gamepadconnected' : 'gamepaddisconnected'));
+    }, plugged);
+    await frames(p, 2);
+  };
+  await plug(true);
+
+  await t.test('A starts a game and holds Z', async () => {
+    await setPad({ buttons: { [A]: true } });
+    assert.equal((await state(p)).mode, 1);
+    // Once the descent is over, Z held climbs: the craft stays clear of the ground while it steers.
+    await waitFor('play', async () => (await state(p)).timers[0] === 1, 3);
+    assert.equal((await state(p)).dy, -1);
+  });
+
+  await t.test('the d-pad steers, and so does the stick past half its range', async () => {
+    const cases = [
+      { what: 'd-pad right', pad: { buttons: { [RIGHT]: true } }, dx: 5 },
+      { what: 'd-pad left', pad: { buttons: { [LEFT]: true } }, dx: -5 },
+      { what: 'stick at 0.6', pad: { stick: 0.6 }, dx: 5 },
+      { what: 'stick at -0.9', pad: { stick: -0.9 }, dx: -5 },
+      { what: 'stick at 0.4', pad: { stick: 0.4 }, dx: 0 },
+      { what: 'stick at -0.45', pad: { stick: -0.45 }, dx: 0 },
+    ];
+    for (const c of cases) {
+      await setPad(c.pad);
+      assert.equal((await state(p)).dx, c.dx, c.what);
+      await setPad({ buttons: { [LEFT]: false, [RIGHT]: false }, stick: 0 });
+      assert.equal((await state(p)).dx, 0, `${c.what}, let go`);
+    }
+  });
+
+  await t.test('a pad that goes lets go of what it held', async () => {
+    await setPad({ buttons: { [RIGHT]: true } });
+    assert.deepEqual(pick(await state(p), 'dx', 'dy'), { dx: 5, dy: -1 });
+    await plug(false);
+    assert.deepEqual(pick(await state(p), 'dx', 'dy'), { dx: 0, dy: 1 });
+    await setPad({ buttons: { [A]: false, [RIGHT]: false } });
+    await plug(true);
+  });
+
+  await t.test('A closes the GAME OVER box without starting a game, and Start starts one', async () => {
+    await setPad({ buttons: { [RIGHT]: true } });
+    await p.waitForSelector('#box[open]', { timeout: 15000 });
+    await setPad({ buttons: { [RIGHT]: false } });
+    assert.equal(await p.$eval('#box', (box) => box.open), true, 'the box closed on its own');
+    await setPad({ buttons: { [A]: true } });
+    await boxClosed(p);
+    await setPad({ buttons: { [A]: false } });
+    assert.equal((await state(p)).mode, 0);
+    await setPad({ buttons: { [START]: true } });
+    await setPad({ buttons: { [START]: false } });
+    assert.equal((await state(p)).mode, 1);
+  });
+
+  await t.test('the recording holds the pad as keys, and the simulator replays it to the same state', async () => {
+    const played = await p.evaluate(() => ({ state: window.mothership.state(), recording: window.mothership.recording() }));
+    for (const key of ['down 90', 'up 90', 'down 39', 'up 39', 'down 37', 'up 37', 'down 13', 'up 13']) {
+      assert.match(played.recording, new RegExp(`^${key}$`, 'm'));
+    }
+    assert.equal(nativeEnd(played.recording), played.state);
+  });
+  await p.close();
+});
+
+test('a touch screen plays with buttons of its own', async (t) => {
+  await t.test('the buttons show on touch screens only, and the picture fits the screen beside them', async () => {
+    for (const id of ['#steer', '#thrust']) {
+      assert.equal(await page.$eval(id, (e) => getComputedStyle(e).display), 'none', `${id} on a desk`);
+    }
+    // Device pixels per game pixel: on phones the buttons cost the picture
+    // nothing; a squarish screen fits it twice, but only once with the
+    // buttons beside it or under it.
+    const screens = [
+      { what: 'a phone upright', viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, scale: 3 },
+      { what: 'a phone on its side', viewport: { width: 844, height: 390, deviceScaleFactor: 3, isLandscape: true }, scale: 3 },
+      { what: 'a small phone on its side', viewport: { width: 667, height: 375, deviceScaleFactor: 2, isLandscape: true }, scale: 2 },
+      { what: 'a tablet upright', viewport: { width: 768, height: 1024, deviceScaleFactor: 2 }, scale: 4 },
+      { what: 'a squarish screen on its side', viewport: { width: 760, height: 740, deviceScaleFactor: 1, isLandscape: true }, scale: 1 },
+      { what: 'a squarish screen upright', viewport: { width: 700, height: 760, deviceScaleFactor: 1 }, scale: 1 },
+    ];
+    const p = await browser.newPage();
+    await p.bringToFront();
+    for (const s of screens) {
+      await p.setViewport({ ...s.viewport, isMobile: true, hasTouch: true });
+      await pageReady(p, server.url);
+      const scale = await shownScale(p);
+      assert.deepEqual([scale.x, scale.y], [s.scale, s.scale], s.what);
+      const boxes = await p.evaluate(() => ['#screen', '#steer button[data-key="37"]', '#steer button[data-key="39"]',
+                                            '#thrust button', '#bar'].map((q) => document.querySelector(q).getBoundingClientRect().toJSON()));
+      const scrolls = await p.evaluate(() => [document.scrollingElement.scrollWidth > innerWidth,
+                                              document.scrollingElement.scrollHeight > innerHeight]);
+      assert.deepEqual(scrolls, [false, false], `${s.what}: the page scrolls`);
+      for (const [n, b] of boxes.entries()) {
+        assert.ok(b.width > 0 && b.left >= 0 && b.top >= 0 && b.right <= s.viewport.width + 0.5 &&
+                  b.bottom <= s.viewport.height + 0.5, `${s.what}: element ${n} is off the screen`);
+        for (const o of boxes.slice(n + 1)) {
+          const apart = b.right <= o.left + 0.5 || o.right <= b.left + 0.5 || b.bottom <= o.top + 0.5 || o.bottom <= b.top + 0.5;
+          assert.ok(apart, `${s.what}: ${JSON.stringify(b)} overlaps ${JSON.stringify(o)}`);
+        }
+      }
+      for (const b of boxes.slice(1, 4)) assert.ok(b.width >= 44 && b.height >= 44, `${s.what}: a button too small for a thumb`);
+    }
+    await p.close();
+  });
+
+  const p = await browser.newPage();
+  await p.bringToFront();
+  await p.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  await pageReady(p, server.url);
+  const centre = (query) => p.$eval(query, (e) => {
+    const r = e.getBoundingClientRect();
+    return [r.left + r.width / 2, r.top + r.height / 2];
+  });
+  const left = await centre('#steer button[data-key="37"]');
+  const right = await centre('#steer button[data-key="39"]');
+  const z = await centre('#thrust button');
+
+  await t.test('a tap on the picture starts a game', async () => {
+    await p.touchscreen.tap(...await centre('#screen'));
+    assert.equal((await state(p)).mode, 1);
+    await waitFor('play', async () => (await state(p)).timers[0] === 1, 3);
+  });
+
+  await t.test('one finger holds Z and the craft climbs while another steers', async () => {
+    // From below the ceiling, where it can climb.
+    await waitFor('the craft to sink', async () => (await state(p)).y > 100, 3);
+    const thrusting = await p.touchscreen.touchStart(...z);
+    const low = await state(p);
+    assert.equal(low.dy, -1);
+    await waitFor('the craft to climb', async () => (await state(p)).y < low.y - 10, 3);
+    // Briefly, clear of the walls and what passes by them.
+    const steering = await p.touchscreen.touchStart(...right);
+    const both = await state(p);
+    assert.deepEqual(pick(both, 'dx', 'dy'), { dx: 5, dy: -1 });
+    await waitFor('a tick that both steers and climbs', async () => {
+      const s = await state(p);
+      return s.x > both.x && s.y < both.y;
+    }, 3);
+    await steering.end();
+    assert.deepEqual(pick(await state(p), 'dx', 'dy'), { dx: 0, dy: -1 });
+    const other = await p.touchscreen.touchStart(...left);
+    assert.equal((await state(p)).dx, -5);
+    await thrusting.end();
+    assert.deepEqual(pick(await state(p), 'dx', 'dy'), { dx: -5, dy: 1 });
+    await other.end();
+    assert.equal((await state(p)).dx, 0);
+  });
+
+  await t.test('tapping OK closes the box, and the buttons play on', async () => {
+    const steering = await p.touchscreen.touchStart(...right);
+    await p.waitForSelector('#box[open]', { timeout: 15000 });
+    await steering.end();  // lifted over the box: the game hears nothing of it
+    await p.touchscreen.tap(...await centre('#box-ok'));
+    await boxClosed(p);
+    assert.equal((await state(p)).mode, 0);
+    // The button the finger left while the box was up takes the next one.
+    const again = await p.touchscreen.touchStart(...right);
+    assert.deepEqual(pick(await state(p), 'mode', 'dx'), { mode: 1, dx: 5 });
+    await again.end();
+    const recording = await p.evaluate(() => window.mothership.recording());
+    for (const key of ['down 32', 'up 32', 'down 90', 'up 90', 'down 39', 'up 39', 'down 37', 'up 37']) {
+      assert.match(recording, new RegExp(`^${key}$`, 'm'));
+    }
+  });
+  await p.close();
 });
