@@ -26,8 +26,9 @@ foreach(variant mothership mothership-offline)
 endforeach()
 target_link_options(mothership-offline PRIVATE -sSINGLE_FILE=1)
 
-# The page's icon: the window icon's art, drawn by the desktop's icon tool
-# run under Node (without its fetch, which this module would try on a file).
+# The page's and the web app's icons: the window icon's art, drawn by the
+# desktop's icon tool run under Node (without its fetch, which this module
+# would try on a file).
 find_program(NODE node REQUIRED)
 add_executable(make_icons tools/make_icons.cpp)
 target_link_libraries(make_icons PRIVATE mothership_sim)
@@ -37,26 +38,54 @@ add_custom_command(
   OUTPUT ${ICON}
   COMMAND ${NODE} --no-experimental-fetch $<TARGET_FILE:make_icons> ${CMAKE_BINARY_DIR}/icons
   DEPENDS make_icons
-  COMMENT "Drawing the page's icon")
+  COMMENT "Drawing the page's icons")
 
-# The site: the page, its icon, the module and the licences of everything in it.
+# The software centres' screenshots, drawn by the simulator under Node (no
+# fetch, as for the icons); the site serves
+# them where the Linux metainfo says (MOTHERSHIP_HOMEPAGE/screenshots/).
+set(SCREENSHOTS_DIR ${CMAKE_BINARY_DIR}/screenshots)
+add_custom_command(
+  OUTPUT ${SCREENSHOTS_DIR}/title.png
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${SCREENSHOTS_DIR}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${SCREENSHOTS_DIR}
+          ${NODE} --no-experimental-fetch $<TARGET_FILE:mothership-sim> ${CMAKE_SOURCE_DIR}/dist/screenshots.sim
+  DEPENDS mothership-sim ${CMAKE_SOURCE_DIR}/dist/screenshots.sim
+  COMMENT "Drawing the screenshots")
+
+# The site: the page, its icons, the module, the licences of everything in
+# it, the web app's manifest and service worker, and the screenshots.
 set(PAGE_FILES ${CMAKE_SOURCE_DIR}/platform/web/index.html ${CMAKE_SOURCE_DIR}/platform/web/page.js
-               ${CMAKE_SOURCE_DIR}/platform/web/page.css ${CMAKE_SOURCE_DIR}/platform/web/licences.html)
+               ${CMAKE_SOURCE_DIR}/platform/web/page.css ${CMAKE_SOURCE_DIR}/platform/web/licences.html
+               ${CMAKE_SOURCE_DIR}/platform/web/app.js ${CMAKE_SOURCE_DIR}/platform/web/manifest.webmanifest)
+set(SERVICE_WORKER ${CMAKE_SOURCE_DIR}/platform/web/service-worker.js)
 set(FREETYPE_LICENCE ${MOTHERSHIP_FREETYPE_DIR}/share/doc/freetype/FTL.TXT)
+set(COPY_ICONS)
+foreach(size 32 64 128 192 256 512)
+  list(APPEND COPY_ICONS COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/icons/${size}x${size}/mothership.png
+       ${MOTHERSHIP_SITE_DIR}/icons/mothership-${size}.png)
+endforeach()
 add_custom_command(
   OUTPUT ${MOTHERSHIP_SITE_DIR}/index.html ${MOTHERSHIP_SITE_DIR}/mothership-offline.html
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${MOTHERSHIP_SITE_DIR}/licences
+         ${MOTHERSHIP_SITE_DIR}/service-worker.js
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${MOTHERSHIP_SITE_DIR}/licences ${MOTHERSHIP_SITE_DIR}/icons
+          ${MOTHERSHIP_SITE_DIR}/screenshots
   COMMAND ${CMAKE_COMMAND} -E copy ${PAGE_FILES} ${MOTHERSHIP_SITE_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/mothership.js ${CMAKE_BINARY_DIR}/mothership.wasm
           ${MOTHERSHIP_SITE_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${ICON} ${MOTHERSHIP_SITE_DIR}/icon-32.png
+  ${COPY_ICONS}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${SCREENSHOTS_DIR} ${MOTHERSHIP_SITE_DIR}/screenshots
   COMMAND ${CMAKE_COMMAND} -E copy ${FONT_FILES} ${MOTHERSHIP_SITE_DIR}/licences
   COMMAND ${CMAKE_COMMAND} -E copy ${FREETYPE_LICENCE} ${MOTHERSHIP_SITE_DIR}/licences/FreeType-FTL.txt
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${MOTHERSHIP_SITE_DIR}/licences/mothership-LICENSE.txt
   COMMAND ${CMAKE_COMMAND} -DSITE=${MOTHERSHIP_SITE_DIR} -DMODULE=${CMAKE_BINARY_DIR}/mothership-offline.js
           -P ${CMAKE_SOURCE_DIR}/cmake/web_offline_page.cmake
-  DEPENDS mothership mothership-offline ${PAGE_FILES} ${ICON} ${FONT_FILES} ${FREETYPE_LICENCE}
-          ${CMAKE_SOURCE_DIR}/cmake/web_offline_page.cmake
+  # Last: the worker's version is a digest of everything above.
+  COMMAND ${CMAKE_COMMAND} -DSITE=${MOTHERSHIP_SITE_DIR} -DTEMPLATE=${SERVICE_WORKER}
+          -P ${CMAKE_SOURCE_DIR}/cmake/web_service_worker.cmake
+  DEPENDS mothership mothership-offline ${PAGE_FILES} ${SERVICE_WORKER} ${ICON} ${SCREENSHOTS_DIR}/title.png
+          ${FONT_FILES} ${FREETYPE_LICENCE}
+          ${CMAKE_SOURCE_DIR}/cmake/web_offline_page.cmake ${CMAKE_SOURCE_DIR}/cmake/web_service_worker.cmake
   COMMENT "Putting the site together in ${MOTHERSHIP_SITE_DIR}")
 add_custom_target(site ALL DEPENDS ${MOTHERSHIP_SITE_DIR}/index.html)
 

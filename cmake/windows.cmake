@@ -1,17 +1,22 @@
-# The Windows build: the game on Win32, and a zip (and, where NSIS is
-# installed, an installer). Needs no SDL, fontconfig or pkg-config; FreeType
+# The Windows build: the game on Win32, a zip, and (where NSIS is installed)
+# an installer, from dist/windows/NSIS.template.in. Needs no SDL, fontconfig or pkg-config; FreeType
 # comes from MOTHERSHIP_FREETYPE_DIR (tools/build-windows builds it). Cross
 # from Linux with cmake/mingw-w64-x86_64.cmake.
 
-# The icon and the manifest, from the art at build time.
+# The icon, the manifest and the version information, at build time.
 set(WIN_RC ${CMAKE_BINARY_DIR}/generated/mothership.rc)
 set(WIN_MANIFEST ${CMAKE_SOURCE_DIR}/platform/win32/mothership.manifest)
+set(MOTHERSHIP_FILE_DESCRIPTION "${MOTHERSHIP_PRODUCT_NAME}, a small keyboard arcade game")
 add_custom_command(
   OUTPUT ${WIN_RC}
-  COMMAND ${CMAKE_COMMAND} -DICON=${CMAKE_SOURCE_DIR}/art/icon.txt -DMANIFEST=${WIN_MANIFEST} -DOUT=${WIN_RC}
+  COMMAND ${CMAKE_COMMAND} -DICON=${CMAKE_SOURCE_DIR}/art/icon.txt -DMANIFEST=${WIN_MANIFEST}
+          -DVERSION=${PROJECT_VERSION} -DPRODUCT=${MOTHERSHIP_PRODUCT_NAME}
+          -DDESCRIPTION=${MOTHERSHIP_FILE_DESCRIPTION} -DLICENSE=${CMAKE_SOURCE_DIR}/LICENSE -DOUT=${WIN_RC}
           -P ${CMAKE_SOURCE_DIR}/cmake/windows_resources.cmake
   DEPENDS ${CMAKE_SOURCE_DIR}/art/icon.txt ${WIN_MANIFEST} ${CMAKE_SOURCE_DIR}/cmake/windows_resources.cmake
-  COMMENT "Making the Windows icon and manifest resources")
+          ${CMAKE_SOURCE_DIR}/LICENSE
+  VERBATIM
+  COMMENT "Making the Windows icon, manifest and version resources")
 
 # The game: one self-contained exe for a double-click, with no DLL beside the system's own.
 add_executable(mothership WIN32 platform/win32/main.cpp platform/win32/win32_runtime.cpp ${WIN_RC})
@@ -34,20 +39,37 @@ install(FILES README.md LICENSE ${FONT_LICENCES} DESTINATION .)
 # The game carries FreeType inside it, and FreeType's licence with it.
 install(FILES ${MOTHERSHIP_FREETYPE_DIR}/share/doc/freetype/FTL.TXT DESTINATION . RENAME FreeType-FTL.txt)
 
+# The installer's licence pages: the same texts, marked as UTF-8 for NSIS.
+set(LICENCE_PAGES_DIR ${CMAKE_BINARY_DIR}/installer-licences)
+configure_file(${MOTHERSHIP_FREETYPE_DIR}/share/doc/freetype/FTL.TXT ${CMAKE_BINARY_DIR}/generated/FreeType-FTL.txt COPYONLY)
+set(LICENCE_PAGE_TEXTS ${CMAKE_SOURCE_DIR}/LICENSE ${FONT_LICENCES} ${CMAKE_BINARY_DIR}/generated/FreeType-FTL.txt)
+add_custom_command(
+  OUTPUT ${LICENCE_PAGES_DIR}/LICENSE
+  COMMAND ${CMAKE_COMMAND} -DOUT_DIR=${LICENCE_PAGES_DIR} "-DFILES=${LICENCE_PAGE_TEXTS}"
+          -P ${CMAKE_SOURCE_DIR}/cmake/utf8_bom.cmake
+  DEPENDS ${LICENCE_PAGE_TEXTS} ${CMAKE_SOURCE_DIR}/cmake/utf8_bom.cmake
+  VERBATIM
+  COMMENT "Marking the licence pages' texts as UTF-8")
+add_custom_target(installer_licences ALL DEPENDS ${LICENCE_PAGES_DIR}/LICENSE)
+
 set(CPACK_PACKAGE_NAME mothership)
 set(CPACK_PACKAGE_VENDOR "The mothership developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Small keyboard arcade game: rescue the stranded, dodge the traffic")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY mothership)
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY mothership)
 set(CPACK_PACKAGE_FILE_NAME mothership-${PROJECT_VERSION}-win64)
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_GENERATOR ZIP)
-# The installer: 64-bit, with a Start-menu shortcut.
-set(CPACK_NSIS_DEFINES "Target amd64-unicode")
-set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
-set(CPACK_NSIS_DISPLAY_NAME mothership)
-set(CPACK_NSIS_PACKAGE_NAME mothership)
+# The installer: 64-bit, for the current user without admin rights or for
+# all users, with a Start-menu shortcut, a licence page for each licence of
+# what is inside, and an entry in the installed programs. Our own template:
+# CPack's asks for admin rights and knows no per-user install.
+set(CPACK_MODULE_PATH ${CMAKE_SOURCE_DIR}/dist/windows)
+set(CPACK_NSIS_DISPLAY_NAME ${MOTHERSHIP_PRODUCT_NAME})
+set(CPACK_NSIS_PACKAGE_NAME ${MOTHERSHIP_PRODUCT_NAME})
+set(CPACK_NSIS_URL_INFO_ABOUT ${MOTHERSHIP_HOMEPAGE})
 set(CPACK_NSIS_INSTALLED_ICON_NAME mothership.exe)
-set(CPACK_PACKAGE_EXECUTABLES mothership mothership)
+set(CPACK_MOTHERSHIP_LICENCE_PAGES ${LICENCE_PAGES_DIR})
 include(CPack)

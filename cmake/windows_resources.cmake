@@ -1,8 +1,10 @@
 # Writes the Windows resource script: the window icon at 32 x 32 and 16 x 16
-# from art/icon.txt, and the manifest. The icon's images are written as the
-# resource compiler itself stores an .ico (RT_ICON images and their
-# RT_GROUP_ICON directory), in 16-bit words, so no binary file is needed.
-# Usage: cmake -DICON=art/icon.txt -DMANIFEST=... -DOUT=... -P windows_resources.cmake
+# from art/icon.txt, the manifest, and the version information the file's
+# properties show. The icon's images are written as the resource compiler
+# itself stores an .ico (RT_ICON images and their RT_GROUP_ICON directory),
+# in 16-bit words, so no binary file is needed.
+# Usage: cmake -DICON=art/icon.txt -DMANIFEST=... -DVERSION=1.2.3 -DPRODUCT=...
+#        -DDESCRIPTION=... -DLICENSE=LICENSE -DOUT=... -P windows_resources.cmake
 file(STRINGS "${ICON}" lines)
 set(in_pixels FALSE)
 set(row 0)
@@ -87,6 +89,32 @@ string(APPEND rc "// RT_ICON images.\n1 3\nBEGIN\n ${big}\nEND\n\n2 3\nBEGIN\n $
 string(APPEND rc "// RT_GROUP_ICON: the icon the window and Explorer use.\n1 14\nBEGIN\n 0, 1, 2,\n")
 string(APPEND rc " 8224, 0, 1, 32, ${big_bytes}, 0, 1,\n")
 string(APPEND rc " 4112, 0, 1, 32, ${small_bytes}, 0, 2\nEND\n")
+# VERSIONINFO: the numbers as four words, the texts in US English, Unicode.
+# The copyright line is the licence's own.
+if(NOT VERSION MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)$")
+  message(FATAL_ERROR "The version '${VERSION}' is not three whole numbers")
+endif()
+set(numbers "${CMAKE_MATCH_1},${CMAKE_MATCH_2},${CMAKE_MATCH_3},0")
+file(STRINGS "${LICENSE}" copyright REGEX "^Copyright " LIMIT_COUNT 1)
+foreach(text PRODUCT DESCRIPTION copyright)
+  if("${${text}}" MATCHES "[\"\\]")
+    message(FATAL_ERROR "'${${text}}' cannot go into the version resource as it is")
+  endif()
+endforeach()
+string(APPEND rc "\n// The version information of the file's properties.\n1 VERSIONINFO\n")
+string(APPEND rc "FILEVERSION ${numbers}\nPRODUCTVERSION ${numbers}\n")
+# VOS_NT_WINDOWS32, VFT_APP
+string(APPEND rc "FILEFLAGSMASK 0x3f\nFILEFLAGS 0\nFILEOS 0x40004\nFILETYPE 1\nFILESUBTYPE 0\nBEGIN\n")
+string(APPEND rc " BLOCK \"StringFileInfo\"\n BEGIN\n  BLOCK \"040904B0\"\n  BEGIN\n")
+foreach(pair "CompanyName|The mothership developers" "FileDescription|${DESCRIPTION}"
+             "FileVersion|${VERSION}" "InternalName|mothership" "LegalCopyright|${copyright}"
+             "OriginalFilename|mothership.exe" "ProductName|${PRODUCT}" "ProductVersion|${VERSION}")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 key)
+  list(GET pair 1 value)
+  string(APPEND rc "   VALUE \"${key}\", \"${value}\"\n")
+endforeach()
+string(APPEND rc "  END\n END\n BLOCK \"VarFileInfo\"\n BEGIN\n  VALUE \"Translation\", 0x409, 1200\n END\nEND\n")
 file(WRITE "${OUT}.tmp" "${rc}")
 execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different "${OUT}.tmp" "${OUT}")
 file(REMOVE "${OUT}.tmp")

@@ -1,5 +1,6 @@
-// Writes the window icon as PNG files for the desktop, at 32 x 32 and at
-// whole multiples of it: make_icons DIR writes DIR/32x32/mothership.png and so on.
+// Writes the window icon as PNG files for the desktop and the web app, at
+// 32 x 32 and at whole multiples of it, up to the 512 x 512 an installed web
+// app asks for: make_icons DIR writes DIR/32x32/mothership.png and so on.
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const ms::Picture& icon = ms::IconPicture();
-  for (int n : {1, 2, 4, 8}) {
+  for (int n : {1, 2, 4, 6, 8, 16}) {
     ms::Picture big{icon.width * n, icon.height * n, {}};
     big.px.resize(static_cast<size_t>(big.width * big.height));
     ms::EnlargeOnto(icon, ms::Rect{0, 0, icon.width, icon.height}, n,

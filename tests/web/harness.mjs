@@ -7,10 +7,12 @@ import puppeteer from 'puppeteer-core';
 
 const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
                 '.wasm': 'application/wasm', '.txt': 'text/plain; charset=utf-8', '.ttf': 'font/ttf',
-                '.png': 'image/png', '.sim': 'text/plain; charset=utf-8' };
+                '.png': 'image/png', '.sim': 'text/plain; charset=utf-8',
+                '.webmanifest': 'application/manifest+json' };
 
 // Serves root, and beside it the texts a test puts in server.extra (by path,
-// such as '/gameover.sim'). server.requests lists every path asked for.
+// such as '/gameover.sim'). server.requests lists every path asked for;
+// server.cut() ends every connection and takes no more, as a lost network.
 export function serve(root, host = '127.0.0.1') {
   const extra = new Map();
   const requests = [];
@@ -32,6 +34,10 @@ export function serve(root, host = '127.0.0.1') {
   });
   server.extra = extra;
   server.requests = requests;
+  server.cut = () => new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
   return new Promise((resolve) => {
     server.listen(0, host, () => {
       server.url = `http://${host}:${server.address().port}/`;
