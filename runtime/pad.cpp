@@ -15,6 +15,18 @@ PadState PadFrom(bool dpad_left, bool dpad_right, double stick_x, bool a, bool s
   return s;
 }
 
+PadState AnyOf(const std::vector<PadState>& pads) {
+  PadState all;
+  for (const PadState& one : pads) {
+    all.left = all.left || one.left;
+    all.right = all.right || one.right;
+    all.a = all.a || one.a;
+    all.start = all.start || one.start;
+  }
+  if (all.left && all.right) all.left = all.right = false;
+  return all;
+}
+
 std::vector<KeyEvent> PadKeys(const PadState& before, const PadState& after) {
   const struct {
     bool PadState::*held;

@@ -31,6 +31,10 @@ struct KeyEvent {
   friend bool operator==(const KeyEvent& p, const KeyEvent& q) { return p.down == q.down && p.code == q.code; }
 };
 
+// Several pads at once, as one: any of them steers, thrusts or starts, and
+// left and right together cancel out.
+PadState AnyOf(const std::vector<PadState>& pads);
+
 // The key events that take the pad from one state to the next: releases
 // first, then presses, each key once.
 std::vector<KeyEvent> PadKeys(const PadState& before, const PadState& after);

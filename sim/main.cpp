@@ -12,7 +12,7 @@
 #include <streambuf>
 #include <string>
 
-#include "runtime/errno_text.h"
+#include "sim/errno_text.h"
 #include "sim/simulator.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #define STBI_WRITE_NO_STDIO
 #include <stb_image_write.h>
 
-#include "runtime/errno_text.h"
+#include "sim/errno_text.h"
 
 namespace ms {
 

@@ -297,21 +297,15 @@ bool SdlRuntime::PadDevice(const SDL_Event& e) {
   return e.type == SDL_CONTROLLERBUTTONDOWN || e.type == SDL_CONTROLLERBUTTONUP || e.type == SDL_CONTROLLERAXISMOTION;
 }
 
-// Every pad at once, as one: any of them steers, any of them thrusts.
 PadState SdlRuntime::Pads() const {
-  PadState all;
+  std::vector<PadState> each;
   for (SDL_GameController* pad : pads_) {
     const auto button = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(pad, b) != 0; };
-    const PadState one = PadFrom(button(SDL_CONTROLLER_BUTTON_DPAD_LEFT), button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
-                                 SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0,
-                                 button(SDL_CONTROLLER_BUTTON_A), button(SDL_CONTROLLER_BUTTON_START));
-    all.left = all.left || one.left;
-    all.right = all.right || one.right;
-    all.a = all.a || one.a;
-    all.start = all.start || one.start;
+    each.push_back(PadFrom(button(SDL_CONTROLLER_BUTTON_DPAD_LEFT), button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
+                           SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0,
+                           button(SDL_CONTROLLER_BUTTON_A), button(SDL_CONTROLLER_BUTTON_START)));
   }
-  if (all.left && all.right) all.left = all.right = false;
-  return all;
+  return AnyOf(each);
 }
 
 void SdlRuntime::Ending(const SDL_Event& e) {

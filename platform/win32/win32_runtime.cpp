@@ -295,21 +295,15 @@ void Win32Runtime::PollPads() {
   // Asking an empty slot is slow: with no pad in, look once a second.
   if (!pad_connected_ && now - pads_polled_ < 1000) return;
   pads_polled_ = now;
-  PadState all;
-  bool any = false;
+  std::vector<PadState> each;
   for (DWORD slot = 0; slot < XUSER_MAX_COUNT; ++slot) {
     XINPUT_STATE state{};
-    if (xinput_get_state_(slot, &state) != ERROR_SUCCESS) continue;
-    any = true;
-    const PadState one = PadFromXInput(state.Gamepad.wButtons, state.Gamepad.sThumbLX);
-    all.left = all.left || one.left;
-    all.right = all.right || one.right;
-    all.a = all.a || one.a;
-    all.start = all.start || one.start;
+    if (xinput_get_state_(slot, &state) == ERROR_SUCCESS) {
+      each.push_back(PadFromXInput(state.Gamepad.wButtons, state.Gamepad.sThumbLX));
+    }
   }
-  if (all.left && all.right) all.left = all.right = false;
-  pad_connected_ = any;
-  if (Pad(*form_, all, !in_box_) && in_box_) {
+  pad_connected_ = !each.empty();
+  if (Pad(*form_, AnyOf(each), !in_box_) && in_box_) {
     // A or Start: OK on the system's box, which our window owns.
     if (HWND box = GetWindow(hwnd_, GW_ENABLEDPOPUP)) PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   }
