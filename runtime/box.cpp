@@ -61,4 +61,16 @@ BoxPicture DrawBox(TextRasterizer& text, const std::string& message, int scale) 
   return box;
 }
 
+BoxOver DrawBoxOver(TextRasterizer& text, const Frame& under, const std::string& message, const std::string&) {
+  BoxOver out;
+  out.frame = under;
+  const BoxPicture box = DrawBox(text, message, 1);
+  const int left = (under.width - box.picture.width) / 2, top = (under.height - box.picture.height) / 2;
+  for (int y = 0; y < box.picture.height; ++y) {
+    for (int x = 0; x < box.picture.width; ++x) out.frame.px[static_cast<size_t>((top + y) * under.width + left + x)] = box.picture.at(x, y);
+  }
+  out.ok = Rect{left + box.ok.left, top + box.ok.top, box.ok.width, box.ok.height};
+  return out;
+}
+
 }  // namespace ms

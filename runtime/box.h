@@ -19,4 +19,10 @@ struct BoxPicture {
 // The box with this text and one OK button, every pixel a scale x scale block.
 BoxPicture DrawBox(TextRasterizer& text, const std::string& message, int scale);
 
+struct BoxOver {
+  Frame frame;
+  Rect ok;
+};
+BoxOver DrawBoxOver(TextRasterizer& text, const Frame& under, const std::string& message, const std::string& caption);
+
 }  // namespace ms
