@@ -254,26 +254,33 @@ std::string SdlRuntime::Open() {
   // in points, stretched on a high-DPI output: draw at the output's pixels
   // through a renderer instead. The window's size is in points, its drawing
   // in pixels.
-  const bool surface = driver == "x11";
+  const bool surface = own_surface_ = driver == "x11";
+  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | (surface ? 0 : SDL_WINDOW_OPENGL);
   window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kClientWidth * scale_,
-                             kClientHeight * scale_,
-                             SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | (surface ? 0 : SDL_WINDOW_OPENGL));
+                             kClientHeight * scale_, flags);
   if (!window_) return failed();
-  if (surface) {
-    if (!SDL_GetWindowSurface(window_)) return failed();
-  } else {
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) return failed();
+  // On Wayland the output's scale is known once a window exists. A window
+  // whose size that changes is made again at its size before it shows: a
+  // compositor may keep the first size it sees.
+  if (FitTheOutput(true) && !surface) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_DestroyWindow(window_);
+    window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window_) return failed();
   }
-  FitTheOutput(true);
+  if (surface && !SDL_GetWindowSurface(window_)) return failed();
   CloseButtonOnly(window_);
   CaptionInAnyLocale(window_);
   SetIcon(window_);
   SDL_ShowWindow(window_);
-  if (fullscreen_) {
+  // A Wayland compositor may size a window for the whole screen only once
+  // it has shown it: there fullscreen follows the first picture in the window.
+  if (fullscreen_ && surface) {
     fullscreen_ = false;
     ToggleFullscreen();
   }
+  if (!surface && !(renderer_ = SDL_CreateRenderer(window_, -1, 0))) return failed();
 #if defined(SDL_VIDEO_DRIVER_X11)
   ::Window xwindow = 0;
   x11_display_ = X11Display(window_, &xwindow);
@@ -297,11 +304,11 @@ int SdlRuntime::PixelsPerPoint() const {
   return w > 0 && pw >= w ? std::max(1, (pw + w / 2) / w) : 1;
 }
 
-void SdlRuntime::FitTheOutput(bool opening) {
-  if (fullscreen_) return;
+bool SdlRuntime::FitTheOutput(bool opening) {
+  if (fullscreen_) return false;
   // The output's scale: a Wayland output of scale 2 has two pixels to a point.
   const int ratio = PixelsPerPoint();
-  if (ratio == ratio_ && !opening) return;
+  if (ratio == ratio_ && !opening) return false;
   ratio_ = ratio;
   int wanted = asked_scale_ ? asked_scale_ : ratio;
   SDL_Rect usable;
@@ -319,11 +326,11 @@ void SdlRuntime::FitTheOutput(bool opening) {
   const int w = (kClientWidth * scale_ + ratio - 1) / ratio, h = (kClientHeight * scale_ + ratio - 1) / ratio;
   int now_w = 0, now_h = 0;
   SDL_GetWindowSize(window_, &now_w, &now_h);
-  if (now_w != w || now_h != h) {
-    SDL_SetWindowSize(window_, w, h);
-    if (opening) SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-  }
   Invalidate();
+  if (now_w == w && now_h == h) return false;
+  SDL_SetWindowSize(window_, w, h);
+  if (opening) SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  return true;
 }
 
 bool SdlRuntime::Canvas(PixelTarget& target, bool& fresh) {
@@ -381,8 +388,27 @@ void SdlRuntime::Flip(const PixelTarget& target) {
   SDL_RenderPresent(renderer_);
 }
 
+bool SdlRuntime::Settled() {
+  if (settle_until_ == 0) return true;
+  // SDL takes the size asked at once; the pixels drawn on follow the compositor.
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_Rect screen{};
+  const int ratio = std::max(ratio_, 1);
+  const bool sized = fullscreen_ ? SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen) != 0 ||
+                                       (w == screen.w * ratio && h == screen.h * ratio)
+                                 : w == (kClientWidth * scale_ + ratio - 1) / ratio * ratio &&
+                                       h == (kClientHeight * scale_ + ratio - 1) / ratio * ratio;
+  if (sized || SDL_GetTicks64() >= settle_until_) settle_until_ = 0;
+  return settle_until_ == 0;
+}
+
 void SdlRuntime::Show(const Frame& frame, const std::vector<Rect>& changed) {
   if (changed.empty()) return;
+  if (!Settled()) {
+    Invalidate();  // drawn whole once the window has its new size
+    return;
+  }
   FitTheOutput(false);
   PixelTarget target;
   bool fresh = false;
@@ -421,6 +447,9 @@ void SdlRuntime::ToggleFullscreen() {
   // drawn into it; leaving gives back the window's size and place.
   if (SDL_SetWindowFullscreen(window_, fullscreen_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
   fullscreen_ = !fullscreen_;
+  // A Wayland compositor gives the new size a moment later, and shows what
+  // is drawn meanwhile at the old size over the new one: wait for it.
+  if (renderer_) settle_until_ = SDL_GetTicks64() + 500;
   pointer_moved_ = SDL_GetTicks64();
   if (!fullscreen_) {
     SDL_ShowCursor(SDL_ENABLE);
@@ -659,6 +688,11 @@ int SdlRuntime::Run(FormEvents& form, TextRasterizer& text, int scale, bool full
   }
   SetText(text);
   PresentIfDirty();
+  if (fullscreen_ && !own_surface_) {
+    fullscreen_ = false;
+    ToggleFullscreen();
+    PresentIfDirty();
+  }
 
   while (!quit_) {
     SDL_Event e;
@@ -671,6 +705,10 @@ int SdlRuntime::Run(FormEvents& form, TextRasterizer& text, int scale, bool full
     if (fullscreen_ && pointer_shown_) {
       const std::int64_t hide = (static_cast<std::int64_t>(pointer_moved_) + 2000 - static_cast<std::int64_t>(SDL_GetTicks64())) * 1'000'000;
       if (!wait || *wait > hide) wait = std::max<std::int64_t>(hide, 1);
+    }
+    if (settle_until_) {
+      const std::int64_t settle = (static_cast<std::int64_t>(settle_until_) - static_cast<std::int64_t>(SDL_GetTicks64())) * 1'000'000;
+      if (!wait || *wait > settle) wait = std::max<std::int64_t>(settle, 1);
     }
     const bool got = *wait > 0 && WaitEvent(e, *wait);
     if (got) {
@@ -686,6 +724,7 @@ int SdlRuntime::Run(FormEvents& form, TextRasterizer& text, int scale, bool full
       break;
     }
 #endif
+    if (settle_until_ && !quit_ && Settled()) Invalidate();
     if (!quit_) PresentIfDirty();
   }
   return 0;

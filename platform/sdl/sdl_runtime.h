@@ -41,11 +41,15 @@ class SdlRuntime final : public LiveRuntime, public Platform {
   // Pixels to a point of the window's size: the output's scale on Wayland, 1 on X11.
   int PixelsPerPoint() const;
   // Sizes the window for the scale asked, or the output's, when the
-  // output's scale is new (opening: the first time, fitting the screen).
-  void FitTheOutput(bool opening);
+  // output's scale is new (opening: the first time, fitting the screen);
+  // true when the window's size changed.
+  bool FitTheOutput(bool opening);
   // Where the next picture is drawn, in pixels; fresh when it is new and
   // must be drawn whole.
   bool Canvas(PixelTarget& target, bool& fresh);
+  // Whether the window has the size last asked of it (or has waited long
+  // enough for it): a Wayland compositor answers a moment later.
+  bool Settled();
   // Puts rects_ of the canvas on the screen.
   void Flip(const PixelTarget& target);
   void Dispatch(FormEvents& form, const SDL_Event& e);
@@ -63,9 +67,11 @@ class SdlRuntime final : public LiveRuntime, public Platform {
   int ratio_ = 0;        // the output's pixels to a point, as last seen
   bool fullscreen_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;  // where the window has no surface of its own (Wayland)
+  bool own_surface_ = true;           // X11: the window's own surface; else a renderer
+  SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int canvas_w_ = 0, canvas_h_ = 0;
+  Uint64 settle_until_ = 0;  // while the window waits for its new size, nothing is drawn
   void* x11_display_ = nullptr;  // set when SDL runs on X11
   unsigned quiet_waits_ = 0;
   bool quit_ = false;

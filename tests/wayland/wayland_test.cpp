@@ -75,6 +75,7 @@ Image Window() {
 }
 
 // The keyboard on the compositor's seat; its keys go to the focused window.
+// Made before the game starts, so that the game has it from the start.
 class Keyboard {
  public:
   Keyboard() : pipe_(popen(WL_KEYS_PATH, "w")) {}
@@ -134,18 +135,43 @@ TEST(Wayland, TheTitleCardIsTheSimulatorsWithTheCaptionAndAClosedWindowEndsTheGa
   std::remove(state.c_str());
 }
 
+// The buffer the game last gave the compositor for its window, from the
+// protocol log (WAYLAND_DEBUG=client): its size in pixels and the scale it
+// was given, which must be the output's for the compositor to stretch
+// nothing. The window is the only surface with a buffer scale besides the
+// pointer's, which comes first and gets no buffer of the frame's size.
+struct Buffer {
+  int width = 0, height = 0, scale = 1;
+};
+Buffer LastBuffer(const std::string& log) {
+  Buffer b;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (size_t at = line.find(".set_buffer_scale("); at != std::string::npos) {
+      b.scale = std::atoi(line.c_str() + at + 18);
+    } else if ((at = line.find(".create_buffer(new id wl_buffer@")) != std::string::npos) {
+      int offset = 0;
+      std::sscanf(line.c_str() + line.find(',', at) + 1, "%d, %d, %d", &offset, &b.width, &b.height);
+    }
+  }
+  return b;
+}
+
 // Every pixel of the frame as a whole block of the output's pixels: the
-// game draws at the output's scale (or the one asked for), the compositor
-// stretches nothing. Then the output's scale changes under the window.
-TEST(Wayland, CrispAtTheOutputsScaleAndWhenItChanges) {
+// game draws at the output's scale (or the one asked for) in a buffer of
+// the output's scale, and the compositor stretches nothing. Then the window
+// moves to the other output, of another scale.
+TEST(Wayland, CrispAtTheOutputsScaleAndOnAnotherOutput) {
   const std::vector<std::uint32_t> title = SimulatorTitleCard();
   ASSERT_EQ(title.size(), static_cast<size_t>(ms::kClientWidth * ms::kClientHeight));
+  Sway("create_output");
+  Sway("output HEADLESS-2 resolution 2048x1600 position 2048 0");
   const struct {
     int output;
     std::vector<std::string> args;
     int scale;       // the frame's pixel in the output's pixels
-    int then;        // the output's scale next
-    int scale_then;  // and the frame's pixel then
+    int other;       // the other output's scale
+    int scale_there;  // and the frame's pixel there
   } cases[] = {
       {1, {}, 1, 2, 2},
       {2, {}, 2, 1, 1},
@@ -155,20 +181,27 @@ TEST(Wayland, CrispAtTheOutputsScaleAndWhenItChanges) {
   for (const auto& c : cases) {
     SCOPED_TRACE("output scale " + std::to_string(c.output) + (c.args.empty() ? "" : ", " + c.args[0] + " " + c.args[1]));
     Sway("output HEADLESS-1 scale " + std::to_string(c.output));
-    Game game({}, c.args);
+    Sway("output HEADLESS-2 scale " + std::to_string(c.other));
+    Sway("focus output HEADLESS-1");
+    Game game({"WAYLAND_DEBUG=client"}, c.args);
     ASSERT_GT(WaitForGame().width, 0) << game.Stderr();
-    for (const auto& [output, scale] : {std::pair{c.output, c.scale}, std::pair{c.then, c.scale_then}}) {
-      SCOPED_TRACE("output scale now " + std::to_string(output));
-      Sway("output HEADLESS-1 scale " + std::to_string(output));
-      Sway("[app_id=mothership] move position center");
+    for (const auto& [output, scale] : {std::pair{c.output, c.scale}, std::pair{c.other, c.scale_there}}) {
+      SCOPED_TRACE("on an output of scale " + std::to_string(output));
+      if (output != c.output || scale != c.scale) Sway("[app_id=mothership] move container to output HEADLESS-2");
       int differs = -1;
       EXPECT_TRUE(Eventually([&] {
+        Sway("[app_id=mothership] move position center");  // whole on the output once it has its new size
         differs = Differing(Window(), title, scale, 0, 0);
         return differs == 0;
       })) << differs << " pixels differ from the title card at scale " << scale;
+      const Buffer b = LastBuffer(game.Stderr());
+      EXPECT_EQ(b.scale, output);
+      EXPECT_EQ(b.width, 325 * scale);
+      EXPECT_EQ(b.height, 358 * scale);
     }
-    EXPECT_EQ(CloseTheWindow(game), 0) << game.Stderr();
+    EXPECT_EQ(CloseTheWindow(game), 0);
   }
+  Sway("output HEADLESS-2 unplug");
   Sway("output HEADLESS-1 scale 1");
 }
 
@@ -194,6 +227,7 @@ TEST(Wayland, TheRecordingReplaysWithTheBoxInsideThenPlayGoesOnToTheSimulatorsEn
   const std::string recording = Temp("game.sim"), state = Temp("state.json");
   std::remove(recording.c_str());
   std::remove(state.c_str());
+  Keyboard keys;  // on the seat before the game starts, as a real one is
   Game game({"MOTHERSHIP_STATE=" + state}, {"--replay", replay, "--record", recording});
   ASSERT_GT(WaitForGame().width, 0) << game.Stderr();
   int differs = -1;
@@ -211,9 +245,9 @@ TEST(Wayland, TheRecordingReplaysWithTheBoxInsideThenPlayGoesOnToTheSimulatorsEn
   EXPECT_EQ(Output("swaymsg -t get_tree -r | jq '[.. | objects | select(.app_id? != null)] | length'"), "1\n")
       << "a second window";
 
-  Keyboard keys;
   keys("key " + std::to_string(kReturn));
   ASSERT_TRUE(Eventually([&] { return TitleCard(Window(), 1); })) << "Return did not close the box";
+  std::this_thread::sleep_for(1100ms);  // the recording's last second on the title card, without the keyboard
   keys("key " + std::to_string(kSpace));
   ASSERT_TRUE(Eventually([&] { return GroundStrip(Window()); })) << "the keyboard started no game";
   keys("sleep 600\ndown " + std::to_string(kLeft) + "\nsleep 200\nup " + std::to_string(kLeft) + "\nsleep 200");
@@ -228,11 +262,13 @@ TEST(Wayland, TheRecordingReplaysWithTheBoxInsideThenPlayGoesOnToTheSimulatorsEn
   std::remove(state.c_str());
 }
 
-// Fullscreen fills the 2048 x 1600 output at scale 4, centred on black, from
-// its first picture; F11 leaves it and comes back.
+// Fullscreen fills the 2048 x 1600 output at scale 4, centred on black, with
+// no other picture needed to put it right (the title card draws no other);
+// F11 leaves it and comes back.
 TEST(Wayland, FullscreenShowsTheTitleCardCentredFromTheStartAndOnTheToggle) {
   const std::vector<std::uint32_t> title = SimulatorTitleCard();
   ASSERT_EQ(title.size(), static_cast<size_t>(ms::kClientWidth * ms::kClientHeight));
+  Keyboard keys;
   Game game({}, {"--fullscreen"});
   ASSERT_GT(WaitForGame().width, 0) << game.Stderr();
   const auto filling = [&] {
@@ -244,7 +280,6 @@ TEST(Wayland, FullscreenShowsTheTitleCardCentredFromTheStartAndOnTheToggle) {
     })) << differs << " pixels differ from the title card filling the screen";
   };
   filling();
-  Keyboard keys;
   keys("key " + std::to_string(kF11));
   int differs = -1;
   EXPECT_TRUE(Eventually([&] {
