@@ -89,14 +89,9 @@ add_custom_command(
   COMMENT "Putting the site together in ${MOTHERSHIP_SITE_DIR}")
 add_custom_target(site ALL DEPENDS ${MOTHERSHIP_SITE_DIR}/index.html)
 
-# Tests: the simulator replays the golden traces under Node exactly.
+# Tests: the simulator draws every golden trace and frame under Node exactly.
 if(MOTHERSHIP_TESTS)
   enable_testing()
-  file(GLOB GOLDEN_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/data/golden/*.sim)
-  foreach(script ${GOLDEN_SCRIPTS})
-    get_filename_component(name ${script} NAME_WE)
-    add_test(NAME web_golden_${name}
-             COMMAND ${CMAKE_COMMAND} -DSIM=${CMAKE_BINARY_DIR}/mothership-sim.js -DSCRIPT=${script}
-                     -P ${CMAKE_SOURCE_DIR}/cmake/web_golden.cmake)
-  endforeach()
+  add_test(NAME web_golden COMMAND ${CMAKE_SOURCE_DIR}/tests/golden/check web_golden
+                                   ${NODE} --no-experimental-fetch ${CMAKE_BINARY_DIR}/mothership-sim.js)
 endif()

@@ -32,6 +32,8 @@ if(MINGW)
   # No libgcc, libstdc++ or winpthread DLL to carry around, for the game and
   # for every test program alike.
   string(APPEND CMAKE_EXE_LINKER_FLAGS " -static")
+  # The same bytes from every build: no link time in the PE header.
+  string(APPEND CMAKE_EXE_LINKER_FLAGS " -Wl,--no-insert-timestamp")
 endif()
 
 install(TARGETS mothership RUNTIME DESTINATION .)
@@ -62,6 +64,7 @@ set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_GENERATOR ZIP)
+include(cmake/reproducible.cmake)
 # The installer: 64-bit, for the current user without admin rights or for
 # all users, with a Start-menu shortcut, a licence page for each licence of
 # what is inside, and an entry in the installed programs. Our own template:

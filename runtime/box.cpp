@@ -13,6 +13,9 @@ constexpr Rect kOk{(kWidth - 75) / 2, kHeight - 23 - 16, 75, 23};
 constexpr double kPoints = 10;
 // Warm greys: no picture of the game has them, so a test can tell the box from the game.
 constexpr std::uint32_t kFace = 0xefeeea, kInk = 0x000000, kButton = 0xe0dfdb, kEdge = 0x0078d7;
+// The caption bar of a box drawn over the frame, and its one-pixel frame around the box.
+constexpr int kCaptionHeight = 20, kCaptionLeft = 8;
+constexpr std::uint32_t kCaptionInk = 0xffffff;
 
 std::uint32_t Blend(std::uint32_t under, std::uint32_t over, unsigned a) {
   std::uint32_t out = 0;
@@ -29,14 +32,14 @@ void Fill(Picture& p, Rect r, std::uint32_t color) {
   }
 }
 
-void Print(Picture& p, TextRasterizer& text, const std::string& s, int left, int top) {
+void Print(Picture& p, TextRasterizer& text, const std::string& s, int left, int top, std::uint32_t ink = kInk) {
   const GlyphMask& mask = text.Render(Surface::Form1, kPoints, s);
   for (int y = 0; y < mask.height; ++y) {
     for (int x = 0; x < mask.width; ++x) {
       const int px = left + x, py = top + y;
       if (px < 0 || py < 0 || px >= p.width || py >= p.height) continue;
       std::uint32_t& dst = p.px[static_cast<size_t>(py * p.width + px)];
-      dst = Blend(dst, kInk, mask.alpha[static_cast<size_t>(y * mask.width + x)]);
+      dst = Blend(dst, ink, mask.alpha[static_cast<size_t>(y * mask.width + x)]);
     }
   }
 }
@@ -61,16 +64,22 @@ BoxPicture DrawBox(TextRasterizer& text, const std::string& message, int scale) 
   return box;
 }
 
-BoxOver DrawBoxOver(TextRasterizer& text, const Frame& under, const std::string& message, const std::string&) {
-  BoxOver out;
-  out.frame = under;
+Rect DrawBoxOver(Picture& frame, TextRasterizer& text, const std::string& caption, const std::string& message) {
   const BoxPicture box = DrawBox(text, message, 1);
-  const int left = (under.width - box.picture.width) / 2, top = (under.height - box.picture.height) / 2;
-  for (int y = 0; y < box.picture.height; ++y) {
-    for (int x = 0; x < box.picture.width; ++x) out.frame.px[static_cast<size_t>((top + y) * under.width + left + x)] = box.picture.at(x, y);
+  const Picture& inside = box.picture;
+  const int width = inside.width + 2, height = inside.height + kCaptionHeight + 2;
+  const int left = (frame.width - width) / 2, top = (frame.height - height) / 2;
+  // A frame too small for the box is not one the game draws; leave it alone.
+  if (left < 0 || top < 0) return Rect{};
+  Fill(frame, Rect{left, top, width, height}, kEdge);
+  const GlyphMask& title = text.Render(Surface::Form1, kPoints, caption);
+  Print(frame, text, caption, left + kCaptionLeft, top + 1 + (kCaptionHeight - title.height) / 2, kCaptionInk);
+  const int inside_left = left + 1, inside_top = top + 1 + kCaptionHeight;
+  for (int y = 0; y < inside.height; ++y) {
+    std::copy_n(inside.px.begin() + y * inside.width, inside.width,
+                frame.px.begin() + (inside_top + y) * frame.width + inside_left);
   }
-  out.ok = Rect{left + box.ok.left, top + box.ok.top, box.ok.width, box.ok.height};
-  return out;
+  return Rect{inside_left + box.ok.left, inside_top + box.ok.top, box.ok.width, box.ok.height};
 }
 
 }  // namespace ms

@@ -19,10 +19,11 @@ struct BoxPicture {
 // The box with this text and one OK button, every pixel a scale x scale block.
 BoxPicture DrawBox(TextRasterizer& text, const std::string& message, int scale);
 
-struct BoxOver {
-  Frame frame;
-  Rect ok;
-};
-BoxOver DrawBoxOver(TextRasterizer& text, const Frame& under, const std::string& message, const std::string& caption);
+// Where there is no second window to hold the box (a libretro frontend, a
+// Wayland desktop), the box goes into the game's own picture: the same box
+// under a caption bar, centred over the frame, whose pixels around it stay
+// as they are (the explosion shows). Returns the OK button, in the frame's
+// pixels.
+Rect DrawBoxOver(Picture& frame, TextRasterizer& text, const std::string& caption, const std::string& message);
 
 }  // namespace ms

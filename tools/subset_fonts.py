@@ -36,7 +36,8 @@ def make_subset(src, name, ranges, out):
     options.name_legacy = True
     options.notdef_outline = True
     options.drop_tables += ["GSUB", "GPOS", "GDEF", "MATH", "FFTM", "vhea", "vmtx"]
-    font = TTFont(src)
+    # The source font's own dates stay, so that every build writes the same bytes.
+    font = TTFont(src, recalcTimestamp=False)
     sub = subset.Subsetter(options)
     sub.populate(unicodes=[c for lo, hi in ranges for c in range(lo, hi + 1)])
     sub.subset(font)

@@ -591,8 +591,9 @@ void SdlRuntime::ShowBox(const std::string& text, const std::string& caption) {
 // the box is drawn inside the game's window, over the frame under it: it is
 // always centred over the game, and the keyboard never leaves the game.
 void SdlRuntime::ShowBoxInside(const std::string& text, const std::string& caption) {
-  const BoxOver box = DrawBoxOver(*text_, frame(), text, caption);
-  const auto draw = [&] { Show(box.frame, {Rect{0, 0, box.frame.width, box.frame.height}}); };
+  Frame boxed = frame();
+  const Rect ok = DrawBoxOver(boxed, *text_, caption, text);
+  const auto draw = [&] { Show(boxed, {Rect{0, 0, boxed.width, boxed.height}}); };
   draw();
   // A click on OK: the window's points to the frame's pixels.
   const auto on_ok = [&](int x, int y) {
@@ -601,7 +602,7 @@ void SdlRuntime::ShowBoxInside(const std::string& text, const std::string& capti
     if (w <= 0 || h <= 0) return false;
     const Placement at = Place(canvas_w_, canvas_h_, scale_, fullscreen_);
     const int fx = (x * canvas_w_ / w - at.left) / at.scale, fy = (y * canvas_h_ / h - at.top) / at.scale;
-    return fx >= box.ok.left && fx < box.ok.left + box.ok.width && fy >= box.ok.top && fy < box.ok.top + box.ok.height;
+    return fx >= ok.left && fx < ok.left + ok.width && fy >= ok.top && fy < ok.top + ok.height;
   };
   for (bool closed = false; !closed && !quit_;) {
     SDL_Event e;

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <random>
 
 #include "tests/unit/game.h"
 #include "runtime/art.h"
+#include "runtime/box.h"
 #include "runtime/compositor.h"
 #include "runtime/scale.h"
 #include "runtime/text.h"
@@ -301,6 +303,49 @@ TEST(Compositor, RedrawingWhatChangedGivesTheWholeFrame) {
     ASSERT_TRUE(shown.px == whole.px) << "tick " << tick;
   }
   EXPECT_GE(g.boxes.size(), 2u);  // games ended and new ones began
+}
+
+// The box inside the game's picture: the box window's own pixels under a
+// caption bar, centred, and the game left as it was all around it.
+TEST(Box, DrawnOverTheFrameCentredWithTheGameAroundIt) {
+  const Frame under = Draw(Ground());
+  const BoxPicture alone = DrawBox(Text(), "SCORE 3", 1);
+  Frame over = under;
+  const Rect ok = DrawBoxOver(over, Text(), "GAME OVER", "SCORE 3");
+
+  // Every changed pixel lies in one rectangle: the box with its caption bar.
+  int x0 = over.width, y0 = over.height, x1 = -1, y1 = -1;
+  for (int y = 0; y < over.height; ++y) {
+    for (int x = 0; x < over.width; ++x) {
+      if (over.at(x, y) == under.at(x, y)) continue;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  }
+  ASSERT_GE(x1, 0);
+  const int width = x1 - x0 + 1, height = y1 - y0 + 1;
+  EXPECT_EQ(width, alone.picture.width + 2);
+  EXPECT_GT(height, alone.picture.height + 10);
+  EXPECT_LE(std::abs(x0 - (over.width - 1 - x1)), 1);
+  EXPECT_LE(std::abs(y0 - (over.height - 1 - y1)), 1);
+
+  // Its lower part is the box window's picture, pixel for pixel, and OK is where that has it.
+  const int inside_left = x0 + 1, inside_top = y1 - alone.picture.height;
+  for (int y = 0; y < alone.picture.height; ++y) {
+    for (int x = 0; x < alone.picture.width; ++x) {
+      ASSERT_EQ(over.at(inside_left + x, inside_top + y), alone.picture.at(x, y)) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(ok.left, inside_left + alone.ok.left);
+  EXPECT_EQ(ok.top, inside_top + alone.ok.top);
+  EXPECT_EQ(ok.width, alone.ok.width);
+
+  // The caption is written in its bar.
+  Frame blank = under;
+  DrawBoxOver(blank, Text(), "", "SCORE 3");
+  EXPECT_FALSE(blank.px == over.px);
+  for (int y = inside_top; y < over.height; ++y) {
+    for (int x = 0; x < over.width; ++x) ASSERT_EQ(blank.at(x, y), over.at(x, y));
+  }
 }
 
 }  // namespace

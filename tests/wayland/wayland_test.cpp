@@ -220,9 +220,9 @@ TEST(Wayland, TheRecordingReplaysWithTheBoxInsideThenPlayGoesOnToTheSimulatorsEn
   ms::Form1 form(rt);
   form.Form_Load();
   const auto text = ms::MakeTextRasterizer(rt.scene());
-  ms::Frame frame;
-  frame.px = under;
-  const ms::BoxOver boxed = ms::DrawBoxOver(*text, frame, "SCORE 1", "GAME OVER");
+  ms::Frame boxed;
+  boxed.px = under;
+  ms::DrawBoxOver(boxed, *text, "GAME OVER", "SCORE 1");
 
   const std::string recording = Temp("game.sim"), state = Temp("state.json");
   std::remove(recording.c_str());
@@ -237,7 +237,7 @@ TEST(Wayland, TheRecordingReplaysWithTheBoxInsideThenPlayGoesOnToTheSimulatorsEn
   }, 900ms)) << differs << " pixels of the title card differ";
 
   EXPECT_TRUE(Eventually([&] {
-    differs = Differing(Window(), boxed.frame.px, 1, 0, 0);
+    differs = Differing(Window(), boxed.px, 1, 0, 0);
     return differs == 0;
   }, 20000ms)) << differs << " pixels differ from the box over the frame under it";
   Shown shown;
