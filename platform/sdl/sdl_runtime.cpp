@@ -255,7 +255,7 @@ std::string SdlRuntime::Open() {
   // through a renderer instead. The window's size is in points, its drawing
   // in pixels.
   const bool surface = own_surface_ = driver == "x11";
-  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | (surface ? 0 : SDL_WINDOW_OPENGL);
+  const Uint32 flags = SDL_WINDOW_HIDDEN | (surface ? 0 : SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL);
   window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kClientWidth * scale_,
                              kClientHeight * scale_, flags);
   if (!window_) return failed();
