@@ -1,5 +1,6 @@
-// The run time in a real window through SDL2: the window, its events and
-// SDL's message box, over the loop logic every backend shares.
+// The run time in a real window through SDL2, on X11 or Wayland: the
+// window, its events and the game's own box, over the loop logic every
+// backend shares.
 #pragma once
 
 #include <SDL.h>
