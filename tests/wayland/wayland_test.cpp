@@ -1,7 +1,8 @@
 // The game as a native Wayland client, under the headless compositor that
 // tests/wayland/with-sway starts (with a seat and a 2048 x 1600 output):
 // what the player sees, read with grim, against the simulator's frames;
-// keys from a virtual keyboard with the ordinary US layout (wl-keys).
+// keys and clicks from a virtual keyboard with the ordinary US layout and a
+// virtual mouse (wl-keys).
 #include "tests/x11/x_harness.h"
 #include "tests/x11/frames.h"
 
@@ -74,8 +75,9 @@ Image Window() {
   return FindGame(s) ? Screen(s.x, s.y, s.width, s.height) : Image{};
 }
 
-// The keyboard on the compositor's seat; its keys go to the focused window.
-// Made before the game starts, so that the game has it from the start.
+// The keyboard and mouse on the compositor's seat (wl-keys): keys go to the
+// focused window, clicks where they point. Made before the game starts, so
+// that the game has them from the start.
 class Keyboard {
  public:
   Keyboard() : pipe_(popen(WL_KEYS_PATH, "w")) {}
@@ -260,6 +262,37 @@ TEST(Wayland, TheRecordingReplaysWithTheBoxInsideThenPlayGoesOnToTheSimulatorsEn
   EXPECT_EQ(SimulatedEnd(Slurp(recording)), end) << Slurp(recording);
   std::remove(recording.c_str());
   std::remove(state.c_str());
+}
+
+// The box at scale 2 takes a click on its OK button, and no other: a short
+// recording steered into the first enemy brings it up.
+TEST(Wayland, AClickOnOkClosesTheBoxAtScale2) {
+  const std::string recording = Temp("short.sim");
+  std::ofstream(recording) << "tick 64\ndown 32\nup 32\ntick 33\ndown 37\ntick 27\n";
+  ms::HeadlessRuntime rt;
+  ms::Form1 form(rt);
+  form.Form_Load();
+  const auto text = ms::MakeTextRasterizer(rt.scene());
+  ms::Frame boxed;
+  const ms::Rect ok = ms::DrawBoxOver(boxed, *text, "GAME OVER", "SCORE 0");
+  constexpr std::uint32_t kFace = 0xefeeea;  // the box's face
+
+  Keyboard mouse;
+  Game game({}, {"--scale", "2", "--replay", recording});
+  Shown s = WaitForGame();
+  ASSERT_GT(s.width, 0) << game.Stderr();
+  ASSERT_TRUE(Eventually([&] { return Count(Window(), 0, 0, 650, 716, kFace) > 10000; }, 10000ms)) << "no box";
+  const auto click = [&](int x, int y) {  // a pixel of the frame, in the window at scale 2
+    ASSERT_TRUE(FindGame(s));
+    mouse("click " + std::to_string(s.x + x * 2 + 1) + " " + std::to_string(s.y + y * 2 + 1) + " 2048 1600");
+  };
+  click(ok.left - 3, ok.top + ok.height / 2);  // beside the button
+  std::this_thread::sleep_for(500ms);
+  EXPECT_GT(Count(Window(), 0, 0, 650, 716, kFace), 10000) << "a click beside OK closed the box";
+  click(ok.left + ok.width / 2, ok.top + ok.height / 2);
+  EXPECT_TRUE(Eventually([&] { return TitleCard(Window(), 2); })) << "a click on OK did not close the box";
+  EXPECT_EQ(CloseTheWindow(game), 0) << game.Stderr();
+  std::remove(recording.c_str());
 }
 
 // Fullscreen fills the 2048 x 1600 output at scale 4, centred on black, with

@@ -1,10 +1,12 @@
-// A keyboard for the Wayland tests: a virtual keyboard on the compositor's
-// seat with the ordinary US layout and evdev key codes, as a real keyboard
-// has, so that the game sees the same keys and scan codes as from one.
-// Reads lines from standard input until it ends: `down CODE`, `up CODE`,
-// `key CODE` (a press and its release), `sleep MS`, CODE being a Linux key
-// code (28 Return, 57 space, 1 Escape, 105 Left, 106 Right, 44 z, 87 F11,
-// 56 left Alt). Each line is handed to the compositor before the next is read.
+// A keyboard and a mouse for the Wayland tests: a virtual keyboard on the
+// compositor's seat with the ordinary US layout and evdev key codes, as a
+// real keyboard has, so that the game sees the same keys and scan codes as
+// from one, and a virtual pointer. Reads lines from standard input until it
+// ends: `down CODE`, `up CODE`, `key CODE` (a press and its release),
+// `sleep MS`, CODE being a Linux key code (28 Return, 57 space, 1 Escape,
+// 105 Left, 106 Right, 44 z, 87 F11, 56 left Alt); `click X Y WIDTH HEIGHT`,
+// a left click at (X, Y) of a WIDTH x HEIGHT desktop. Each line is handed
+// to the compositor before the next is read.
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -19,11 +21,13 @@
 #include <thread>
 
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
+#include "virtual-pointer-unstable-v1-client-protocol.h"
 
 namespace {
 
 wl_seat* g_seat = nullptr;
 zwp_virtual_keyboard_manager_v1* g_manager = nullptr;
+zwlr_virtual_pointer_manager_v1* g_pointers = nullptr;
 
 void Global(void*, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
   if (std::strcmp(interface, wl_seat_interface.name) == 0 && !g_seat) {
@@ -31,6 +35,9 @@ void Global(void*, wl_registry* registry, uint32_t name, const char* interface, 
   } else if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0) {
     g_manager = static_cast<zwp_virtual_keyboard_manager_v1*>(
         wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
+  } else if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0) {
+    g_pointers = static_cast<zwlr_virtual_pointer_manager_v1*>(
+        wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
   }
 }
 void GlobalRemove(void*, wl_registry*, uint32_t) {}
@@ -53,11 +60,12 @@ int main() {
   wl_registry* registry = wl_display_get_registry(display);
   wl_registry_add_listener(registry, &kRegistry, nullptr);
   wl_display_roundtrip(display);
-  if (!g_seat || !g_manager) {
-    std::fprintf(stderr, "wl-keys: the compositor offers no seat or no virtual keyboard\n");
+  if (!g_seat || !g_manager || !g_pointers) {
+    std::fprintf(stderr, "wl-keys: the compositor offers no seat, virtual keyboard or virtual pointer\n");
     return 1;
   }
   zwp_virtual_keyboard_v1* keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(g_manager, g_seat);
+  zwlr_virtual_pointer_v1* pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(g_pointers, g_seat);
 
   xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   const xkb_rule_names names = {"evdev", "pc105", "us", "", ""};
@@ -84,7 +92,17 @@ int main() {
     std::string verb;
     long n = 0;
     if (!(in >> verb >> n)) continue;
-    if (verb == "sleep") {
+    if (verb == "click") {
+      long y = 0, width = 0, height = 0;
+      in >> y >> width >> height;
+      zwlr_virtual_pointer_v1_motion_absolute(pointer, Millis(), static_cast<uint32_t>(n), static_cast<uint32_t>(y),
+                                              static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+      zwlr_virtual_pointer_v1_frame(pointer);
+      for (const uint32_t state : {WL_POINTER_BUTTON_STATE_PRESSED, WL_POINTER_BUTTON_STATE_RELEASED}) {
+        zwlr_virtual_pointer_v1_button(pointer, Millis(), 0x110, state);  // BTN_LEFT
+        zwlr_virtual_pointer_v1_frame(pointer);
+      }
+    } else if (verb == "sleep") {
       std::this_thread::sleep_for(std::chrono::milliseconds(n));
     } else {
       const uint32_t code = static_cast<uint32_t>(n);
@@ -103,6 +121,7 @@ int main() {
     if (wl_display_roundtrip(display) < 0) return 1;
   }
   zwp_virtual_keyboard_v1_destroy(keyboard);
+  zwlr_virtual_pointer_v1_destroy(pointer);
   wl_display_roundtrip(display);
   wl_display_disconnect(display);
   return 0;
