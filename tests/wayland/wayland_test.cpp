@@ -203,8 +203,9 @@ TEST(Wayland, CrispAtTheOutputsScaleAndOnAnotherOutput) {
     }
     EXPECT_EQ(CloseTheWindow(game), 0);
   }
-  Sway("output HEADLESS-2 unplug");
+  Sway("output HEADLESS-2 disable");
   Sway("output HEADLESS-1 scale 1");
+  Sway("focus output HEADLESS-1");
 }
 
 // The recording every window replays, recorded again with what follows: the
@@ -282,15 +283,20 @@ TEST(Wayland, AClickOnOkClosesTheBoxAtScale2) {
   Shown s = WaitForGame();
   ASSERT_GT(s.width, 0) << game.Stderr();
   ASSERT_TRUE(Eventually([&] { return Count(Window(), 0, 0, 650, 716, kFace) > 10000; }, 10000ms)) << "no box";
+  // The desktop a click's place is given in: every output's points.
+  const std::string desktop = Output(
+      "swaymsg -t get_outputs -r | jq -r '[.[] | select(.active) | .rect] | "
+      "\"\\(map(.x + .width) | max) \\(map(.y + .height) | max)\"'");
   const auto click = [&](int x, int y) {  // a pixel of the frame, in the window at scale 2
     ASSERT_TRUE(FindGame(s));
-    mouse("click " + std::to_string(s.x + x * 2 + 1) + " " + std::to_string(s.y + y * 2 + 1) + " 2048 1600");
+    mouse("click " + std::to_string(s.x + x * 2 + 1) + " " + std::to_string(s.y + y * 2 + 1) + " " + desktop);
   };
   click(ok.left - 3, ok.top + ok.height / 2);  // beside the button
   std::this_thread::sleep_for(500ms);
   EXPECT_GT(Count(Window(), 0, 0, 650, 716, kFace), 10000) << "a click beside OK closed the box";
   click(ok.left + ok.width / 2, ok.top + ok.height / 2);
   EXPECT_TRUE(Eventually([&] { return TitleCard(Window(), 2); })) << "a click on OK did not close the box";
+  mouse("move 0 0 " + desktop);  // the pointer out of the way of the next windows
   EXPECT_EQ(CloseTheWindow(game), 0) << game.Stderr();
   std::remove(recording.c_str());
 }

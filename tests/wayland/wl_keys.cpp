@@ -4,9 +4,10 @@
 // from one, and a virtual pointer. Reads lines from standard input until it
 // ends: `down CODE`, `up CODE`, `key CODE` (a press and its release),
 // `sleep MS`, CODE being a Linux key code (28 Return, 57 space, 1 Escape,
-// 105 Left, 106 Right, 44 z, 87 F11, 56 left Alt); `click X Y WIDTH HEIGHT`,
-// a left click at (X, Y) of a WIDTH x HEIGHT desktop. Each line is handed
-// to the compositor before the next is read.
+// 105 Left, 106 Right, 44 z, 87 F11, 56 left Alt); `move X Y WIDTH HEIGHT`,
+// the pointer to (X, Y) of a WIDTH x HEIGHT desktop, and `click X Y WIDTH
+// HEIGHT`, there and a left click; the pointer appears with the first of
+// these. Each line is handed to the compositor before the next is read.
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -65,7 +66,7 @@ int main() {
     return 1;
   }
   zwp_virtual_keyboard_v1* keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(g_manager, g_seat);
-  zwlr_virtual_pointer_v1* pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(g_pointers, g_seat);
+  zwlr_virtual_pointer_v1* pointer = nullptr;
 
   xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   const xkb_rule_names names = {"evdev", "pc105", "us", "", ""};
@@ -92,13 +93,15 @@ int main() {
     std::string verb;
     long n = 0;
     if (!(in >> verb >> n)) continue;
-    if (verb == "click") {
+    if (verb == "click" || verb == "move") {
       long y = 0, width = 0, height = 0;
       in >> y >> width >> height;
+      if (!pointer) pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(g_pointers, g_seat);
       zwlr_virtual_pointer_v1_motion_absolute(pointer, Millis(), static_cast<uint32_t>(n), static_cast<uint32_t>(y),
                                               static_cast<uint32_t>(width), static_cast<uint32_t>(height));
       zwlr_virtual_pointer_v1_frame(pointer);
       for (const uint32_t state : {WL_POINTER_BUTTON_STATE_PRESSED, WL_POINTER_BUTTON_STATE_RELEASED}) {
+        if (verb != "click") break;
         zwlr_virtual_pointer_v1_button(pointer, Millis(), 0x110, state);  // BTN_LEFT
         zwlr_virtual_pointer_v1_frame(pointer);
       }
@@ -121,7 +124,7 @@ int main() {
     if (wl_display_roundtrip(display) < 0) return 1;
   }
   zwp_virtual_keyboard_v1_destroy(keyboard);
-  zwlr_virtual_pointer_v1_destroy(pointer);
+  if (pointer) zwlr_virtual_pointer_v1_destroy(pointer);
   wl_display_roundtrip(display);
   wl_display_disconnect(display);
   return 0;
