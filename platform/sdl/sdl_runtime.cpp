@@ -160,6 +160,13 @@ WaylandAnswer AskCompositor() {
 }
 #endif
 
+// Return, Space or Escape: the keys that press the box's OK.
+bool ClosesTheBox(const SDL_Event& e) {
+  if (e.type != SDL_KEYDOWN) return false;
+  const SDL_Keycode k = e.key.keysym.sym;
+  return k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_SPACE || k == SDLK_ESCAPE;
+}
+
 bool Uncovers(const SDL_Event& e) {
   if (e.type != SDL_WINDOWEVENT) return false;
   switch (e.window.event) {
@@ -512,14 +519,6 @@ void SdlRuntime::Ending(const SDL_Event& e) {
 #endif
 }
 
-bool SdlRuntime::ClosesTheBox(const SDL_Event& e) const {
-  if (e.type == SDL_KEYDOWN) {
-    const SDL_Keycode k = e.key.keysym.sym;
-    return k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_SPACE || k == SDLK_ESCAPE;
-  }
-  return false;
-}
-
 void SdlRuntime::ShowBox(const std::string& text, const std::string& caption) {
   if (quit_ || !window_ || !text_) return;
   if (renderer_) {
@@ -572,7 +571,7 @@ void SdlRuntime::ShowBox(const std::string& text, const std::string& caption) {
       } else if (Uncovers(e)) {
         Repaint();
       }
-      if (e.key.windowID == box_id && ClosesTheBox(e)) closed = true;
+      if (ClosesTheBox(e) && e.key.windowID == box_id) closed = true;
       if (e.type == SDL_MOUSEBUTTONUP && e.button.windowID == box_id && e.button.button == SDL_BUTTON_LEFT &&
           e.button.x >= picture.ok.left && e.button.x < picture.ok.left + picture.ok.width &&
           e.button.y >= picture.ok.top && e.button.y < picture.ok.top + picture.ok.height) {

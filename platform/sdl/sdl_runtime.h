@@ -38,7 +38,6 @@ class SdlRuntime final : public LiveRuntime, public Platform {
   // Empty once the window is open, else the sentence that says why not.
   std::string Open();
   void ShowBoxInside(const std::string& text, const std::string& caption);
-  bool ClosesTheBox(const SDL_Event& e) const;
   // Pixels to a point of the window's size: the output's scale on Wayland, 1 on X11.
   int PixelsPerPoint() const;
   // Sizes the window for the scale asked, or the output's, when the
