@@ -156,13 +156,22 @@ void WriteRun(Writer& w, const TextRun& r) {
   w.Text(r.text);
 }
 
+// One read after another: the order of a call's arguments is the compiler's.
+Rgb ReadRgb(Reader& r) {
+  Rgb c;
+  c.r = r.U8();
+  c.g = r.U8();
+  c.b = r.U8();
+  return c;
+}
+
 TextRun ReadRun(Reader& r) {
   TextRun run;
   const std::uint8_t surface = r.U8();
   r.Check(surface <= 1);
   run.surface = static_cast<Surface>(surface & 1);
   run.points = r.F64(1, 200);
-  run.color = RGB(r.U8(), r.U8(), r.U8());
+  run.color = ReadRgb(r);
   run.x = r.F64();
   run.y = r.F64();
   run.text = r.Text();
@@ -199,7 +208,7 @@ Scene ReadScene(Reader& r) {
     p.top = r.F64();
   }
   s.fire_visible = r.Bool();
-  s.panel_back = RGB(r.U8(), r.U8(), r.U8());
+  s.panel_back = ReadRgb(r);
   const std::size_t texts = r.U8();
   r.Check(texts <= kMaxPanelTexts);
   for (std::size_t k = 0; k < kMaxPanelTexts; ++k) {
