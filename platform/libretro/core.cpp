@@ -87,6 +87,7 @@ class Core final : public ms::SteppedRuntime, public ms::Platform {
 struct Game {
   Core core;
   ms::Launch launch{core};
+  long loads = 0;  // saved games loaded: run-ahead and rewind load one a frame
 };
 
 std::unique_ptr<Game> game;
@@ -222,7 +223,10 @@ RETRO_API bool retro_load_game_special(unsigned, const retro_game_info*, size_t)
 
 // The final state line that MOTHERSHIP_STATE asks for, as on every platform.
 RETRO_API void retro_unload_game() {
-  if (game) game->launch.Finish(0);
+  if (game) {
+    Log(RETRO_LOG_INFO, "mothership: " + std::to_string(game->loads) + " saved games loaded.");
+    game->launch.Finish(0);
+  }
   game.reset();
 }
 
@@ -266,6 +270,7 @@ RETRO_API bool retro_serialize(void* data, size_t size) {
 RETRO_API bool retro_unserialize(const void* data, size_t size) {
   if (!game || !ms::LoadGame(game->launch.form(), game->core, static_cast<const std::uint8_t*>(data), size)) return false;
   game->core.MarkChanged();
+  ++game->loads;
   return true;
 }
 
