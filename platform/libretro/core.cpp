@@ -2,6 +2,7 @@
 // the input, and calls retro_run once a frame. One frame is one period of
 // the game's timers (SteppedRuntime); the launch is the one every platform
 // shares.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -63,8 +64,15 @@ class Core final : public ms::SteppedRuntime, public ms::Platform {
   void Say(const std::string& text) override { Log(RETRO_LOG_INFO, text); }
   void Complain(const std::string& sentence) override { Log(RETRO_LOG_ERROR, "mothership: " + sentence); }
 
-  // What the frontend shows: the frame, or the box over the frame it opened on.
-  const std::uint32_t* Pixels() const { return BoxOpen() ? boxed_.px.data() : frame().px.data(); }
+  // What the frontend shows: the frame, or the box over the frame it opened
+  // on, copied to pixels of the core's own that stay as they are until the
+  // next frame handed over: the frontend keeps the pointer for its dupes,
+  // screenshots and menu, while run-ahead's unseen frames and loads redraw.
+  const std::uint32_t* Video() {
+    const std::vector<std::uint32_t>& now = BoxOpen() ? boxed_.px : frame().px;
+    std::copy(now.begin(), now.end(), video_.begin());
+    return video_.data();
+  }
   // True once after each change of Pixels().
   bool TakeChanged() { return std::exchange(changed_, false); }
   void MarkChanged() { changed_ = true; }
@@ -81,17 +89,20 @@ class Core final : public ms::SteppedRuntime, public ms::Platform {
  private:
   ms::TextRasterizer* text_ = nullptr;
   ms::Picture boxed_;
+  std::vector<std::uint32_t> video_ = std::vector<std::uint32_t>(static_cast<size_t>(ms::kClientWidth) * ms::kClientHeight);
   bool changed_ = true;
 };
 
 struct Game {
   Core core;
   ms::Launch launch{core};
-  long loads = 0;  // saved games loaded: run-ahead and rewind load one a frame
+  // Run-ahead and rewind save and load the game every frame: counted for the log.
+  long saves = 0, loads = 0;
 };
 
 std::unique_ptr<Game> game;
 bool can_dupe = false;
+bool bitmasks = false;  // the frontend hands the whole pad in one read
 ms::SteppedRuntime::Keys keyboard;  // held on the frontend's keyboard, by virtual-key code
 
 // The option's value: "clock", or a whole number for a fixed seed.
@@ -109,7 +120,9 @@ std::optional<std::uint64_t> SeedOption() {
 // A new game from its load: the title card.
 bool StartGame() {
   auto g = std::make_unique<Game>();
-  g->core.FixSeed(SeedOption());  // before the load, whose reseed it governs
+  const std::optional<std::uint64_t> seed = SeedOption();
+  Log(RETRO_LOG_INFO, seed ? "mothership: seeded with " + std::to_string(*seed) : "mothership: seeded from the clock");
+  g->core.FixSeed(seed);  // before the load, whose reseed it governs
   if (g->launch.Start({})) return false;
   g->core.Run(g->launch.form(), g->launch.text(), 0, false);
   game = std::move(g);
@@ -164,8 +177,9 @@ RETRO_API void retro_set_environment(retro_environment_t cb) {
   environ_cb = cb;
   bool no_game = true;
   cb(RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &no_game);
+  // RetroArch calls this again for run-ahead, through a callback that has no log: keep the first.
   retro_log_callback logging{};
-  log_cb = cb(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &logging) ? logging.log : nullptr;
+  if (cb(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &logging) && logging.log) log_cb = logging.log;
   DeclareOptions();
 }
 
@@ -204,13 +218,13 @@ RETRO_API bool retro_load_game(const retro_game_info*) {
     return false;
   }
   if (!environ_cb(RETRO_ENVIRONMENT_GET_CAN_DUPE, &can_dupe)) can_dupe = false;
+  bitmasks = environ_cb(RETRO_ENVIRONMENT_GET_INPUT_BITMASKS, nullptr);
   static const retro_input_descriptor descriptors[] = {
       {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_LEFT, "Left"},
       {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT, "Right"},
       {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_B, "Thrust (Z)"},
       {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_A, "Thrust (Z)"},
       {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_START, "Start / OK (Return)"},
-      {0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_X, "Steer"},
       {0, 0, 0, 0, nullptr},
   };
   environ_cb(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, const_cast<retro_input_descriptor*>(descriptors));
@@ -224,7 +238,8 @@ RETRO_API bool retro_load_game_special(unsigned, const retro_game_info*, size_t)
 // The final state line that MOTHERSHIP_STATE asks for, as on every platform.
 RETRO_API void retro_unload_game() {
   if (game) {
-    Log(RETRO_LOG_INFO, "mothership: " + std::to_string(game->loads) + " saved games loaded.");
+    Log(RETRO_LOG_INFO, "mothership: " + std::to_string(game->saves) + " games saved, " +
+                            std::to_string(game->loads) + " saved games loaded.");
     game->launch.Finish(0);
   }
   game.reset();
@@ -237,11 +252,20 @@ RETRO_API void retro_reset() {
 
 RETRO_API void retro_run() {
   input_poll_cb();
-  auto button = [](unsigned id) { return input_state_cb(0, RETRO_DEVICE_JOYPAD, 0, id) != 0; };
-  const double stick =
-      input_state_cb(0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_X) / 32768.0;
+  // The pad in one read where the frontend can (a movie then holds one
+  // value a frame), else button by button.
+  unsigned held = 0;
+  if (bitmasks) {
+    held = static_cast<unsigned>(input_state_cb(0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_MASK));
+  } else {
+    for (const unsigned id : {RETRO_DEVICE_ID_JOYPAD_B, RETRO_DEVICE_ID_JOYPAD_START, RETRO_DEVICE_ID_JOYPAD_LEFT,
+                              RETRO_DEVICE_ID_JOYPAD_RIGHT, RETRO_DEVICE_ID_JOYPAD_A}) {
+      if (input_state_cb(0, RETRO_DEVICE_JOYPAD, 0, id)) held |= 1u << id;
+    }
+  }
+  auto button = [&](unsigned id) { return (held >> id & 1) != 0; };
   const ms::PadState pad =
-      ms::PadFrom(button(RETRO_DEVICE_ID_JOYPAD_LEFT), button(RETRO_DEVICE_ID_JOYPAD_RIGHT), stick,
+      ms::PadFrom(button(RETRO_DEVICE_ID_JOYPAD_LEFT), button(RETRO_DEVICE_ID_JOYPAD_RIGHT), 0,
                   button(RETRO_DEVICE_ID_JOYPAD_B) || button(RETRO_DEVICE_ID_JOYPAD_A), button(RETRO_DEVICE_ID_JOYPAD_START));
   ms::SteppedRuntime::Keys keys = keyboard;
   for (const ms::KeyEvent& k : ms::PadKeys(ms::PadState{}, pad)) keys.set(static_cast<size_t>(k.code));
@@ -253,7 +277,7 @@ RETRO_API void retro_run() {
   if (!environ_cb(RETRO_ENVIRONMENT_GET_AUDIO_VIDEO_ENABLE, &av)) av = 3;
   const bool shown = (av & 1) != 0;
   if (shown && (game->core.TakeChanged() || !can_dupe)) {
-    video_cb(game->core.Pixels(), ms::kClientWidth, ms::kClientHeight, ms::kClientWidth * sizeof(std::uint32_t));
+    video_cb(game->core.Video(), ms::kClientWidth, ms::kClientHeight, ms::kClientWidth * sizeof(std::uint32_t));
   } else {
     video_cb(nullptr, ms::kClientWidth, ms::kClientHeight, ms::kClientWidth * sizeof(std::uint32_t));
   }
@@ -264,7 +288,9 @@ RETRO_API void retro_run() {
 RETRO_API size_t retro_serialize_size() { return ms::kSavedGameSize; }
 
 RETRO_API bool retro_serialize(void* data, size_t size) {
-  return game && ms::SaveGame(game->launch.form(), game->core, static_cast<std::uint8_t*>(data), size);
+  if (!game || !ms::SaveGame(game->launch.form(), game->core, static_cast<std::uint8_t*>(data), size)) return false;
+  ++game->saves;
+  return true;
 }
 
 RETRO_API bool retro_unserialize(const void* data, size_t size) {

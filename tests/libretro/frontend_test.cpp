@@ -452,6 +452,36 @@ TEST(Core, LoadingAStatePlaysOnAsFromThatMoment) {
   }
 }
 
+// Run-ahead as RetroArch does it, two frames: each frame runs unseen, is
+// saved, runs two more with the same pad (the last one shown), and the
+// state is loaded back. What it shows is the plain run's frame two ahead.
+TEST(Core, RunAheadShowsTheFramesOfThePlainRunAheadOfTime) {
+  const std::vector<unsigned> pads = AGame();
+  // The pads held two frames longer, as run-ahead guesses them.
+  auto plain = [&](size_t n) { return pads[std::min(n, pads.size() - 1)]; };
+  std::vector<std::uint64_t> expected;
+  {
+    Fresh f("9");
+    for (size_t n = 0; n < pads.size(); ++n) {
+      f.Run(pads[n]);
+      expected.push_back(Fingerprint(fe.shown));
+    }
+  }
+  Fresh f("9");
+  for (size_t n = 0; n + 2 < pads.size(); ++n) {
+    fe.video_enabled = false;
+    f.Run(plain(n));
+    const std::vector<std::uint8_t> state = f.core->Save();
+    ASSERT_FALSE(state.empty());
+    f.Run(plain(n));
+    fe.video_enabled = true;
+    f.Run(plain(n));
+    ASSERT_TRUE(f.core->unserialize(state.data(), state.size()));
+    if (pads[n + 1] != pads[n] || pads[n + 2] != pads[n]) continue;  // the guess was wrong: another picture
+    ASSERT_EQ(Fingerprint(fe.shown), expected[n + 2]) << "frame " << n;
+  }
+}
+
 // Saved with the box up, loaded into a game that has none: the box is back
 // over its explosion, and Start closes it onto the title card.
 TEST(Core, AStateHoldsTheBox) {

@@ -99,7 +99,7 @@ class RetroArch {
         << "discord_allow = \"false\"\n"
         << "libretro_log_level = \"1\"\n";
   }
-  ~RetroArch() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  ~RetroArch() { if (!std::getenv("KEEP")) std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
   const std::string& dir() const { return dir_; }
   void Option(const std::string& key, const std::string& value) {
@@ -153,8 +153,17 @@ TEST(RetroArch, StartsTheCoreWithNoContentOnTheSimulatorsTitleCard) {
   ASSERT_EQ(p->Wait(60000ms), 0) << p->Stderr();
   const std::string log = p->Stderr();
   EXPECT_NE(log.find("SET_SUPPORT_NO_GAME: yes"), std::string::npos) << log;
-  EXPECT_NE(harness::Slurp(ra.dir() + "/info/core_info.cache").find("Mothership"), std::string::npos)
-      << "RetroArch read the core's .info from the info folder";
+  // RetroArch's cache of what it read from the info folder: zlib chunks after a header.
+  const std::string info = harness::Output(
+      "python3 -c 'import sys, struct, zlib\n"
+      "d = open(sys.argv[1], \"rb\").read(); at = 20\n"
+      "while at < len(d):\n"
+      "  n = struct.unpack(\"<I\", d[at:at + 4])[0]; sys.stdout.write(zlib.decompress(d[at + 4:at + 4 + n]).decode()); at += 4 + n\n' " +
+      ra.dir() + "/info/core_info.cache");
+  for (const char* fact : {"\"display_name\":\"Mothership\"", "\"has_info\":true", "\"supports_no_game\":true",
+                           "\"savestate_support_level\":3"}) {
+    EXPECT_NE(info.find(fact), std::string::npos) << fact << " in what RetroArch read of the .info:\n" << info;
+  }
   const Image shot = ra.Shot("title.png");
   ASSERT_EQ(shot.width, 325);
   ASSERT_EQ(shot.height, 358);
@@ -171,10 +180,11 @@ TEST(RetroArch, KeysPlayTheGameWithRunAheadOn) {
   PlayAGame();
   ASSERT_EQ(p->Wait(60000ms), 0) << p->Stderr();
   const std::string log = p->Stderr();
-  EXPECT_NE(log.find("mothership_seed = \"7\""), std::string::npos) << "the core option reached the core";
-  std::smatch loads;
-  ASSERT_TRUE(std::regex_search(log, loads, std::regex("mothership: ([0-9]+) saved games loaded"))) << log;
-  EXPECT_GT(std::stol(loads[1]), 64 * 5) << "a load for nearly every frame";
+  EXPECT_NE(log.find("mothership: seeded with 7"), std::string::npos) << "the core option reached the core";
+  std::smatch counts;
+  ASSERT_TRUE(std::regex_search(log, counts, std::regex("mothership: ([0-9]+) games saved, ([0-9]+) saved games loaded")))
+      << log;
+  EXPECT_GT(std::stol(counts[2]), 64 * 5) << "a load for nearly every frame";
   EXPECT_EQ(log.find("Run-Ahead has been disabled"), std::string::npos) << log;
   const Image shot = ra.Shot("play.png");
   EXPECT_TRUE(GroundStrip(shot)) << "a game, not the title card";
