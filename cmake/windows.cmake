@@ -89,7 +89,7 @@ add_custom_command(
           ${FONT_LICENCES} ${LIBRETRO_STAGE}
   COMMAND ${CMAKE_COMMAND} -E copy ${MOTHERSHIP_FREETYPE_DIR}/share/doc/freetype/FTL.TXT ${LIBRETRO_STAGE}/FreeType-FTL.txt
   COMMAND ${CMAKE_COMMAND} -E chdir ${LIBRETRO_STAGE} ${CMAKE_COMMAND} -E tar cf ${LIBRETRO_ZIP} --format=zip
-          --mtime=2000-01-01T00:00:00Z -- mothership_libretro.dll mothership_libretro.info LICENSE
+          "--mtime=2000-01-01 00:00:00 UTC" -- mothership_libretro.dll mothership_libretro.info LICENSE
           mothership-card-gothic.LICENSE.txt mothership-score-sans.LICENSE.txt FreeType-FTL.txt
   DEPENDS mothership_libretro ${CMAKE_BINARY_DIR}/mothership_libretro.info ${CMAKE_SOURCE_DIR}/LICENSE ${FONT_LICENCES}
   VERBATIM

@@ -4,12 +4,6 @@
 // key changes of each frame as `down K` / `up K`, then `tick`.
 #include <gtest/gtest.h>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -31,6 +25,13 @@
 #include "runtime/text.h"
 #include "script/state.h"
 #include "script/step.h"
+
+// After the game's headers: windows.h's RGB macro would clash with the form's RGB.
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 namespace ms {
 namespace {
