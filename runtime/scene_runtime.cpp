@@ -60,17 +60,23 @@ void SceneRuntime::RestoreScene(const Scene& scene, const TimerBank::State& time
 // exactly; the standard library every build uses (libstdc++) writes the
 // 312 words and then the index, as decimal numbers.
 GeneratorState Generator::Save() const {
+  if (known_ && known_->engine == engine_) return known_->state;
   std::ostringstream text;
   text << engine_;
   std::istringstream in(text.str());
   GeneratorState state;
   for (std::uint64_t& w : state.words) in >> w;
   in >> state.index;
+  known_ = Known{engine_, state};
   return state;
 }
 
 bool Generator::Restore(const GeneratorState& state) {
   if (state.index > static_cast<std::uint64_t>(GeneratorState::kWords)) return false;
+  if (known_ && known_->state == state) {
+    engine_ = known_->engine;
+    return true;
+  }
   std::ostringstream text;
   for (const std::uint64_t w : state.words) text << w << ' ';
   text << state.index;
@@ -79,6 +85,7 @@ bool Generator::Restore(const GeneratorState& state) {
   in >> engine;
   if (!in) return false;
   engine_ = engine;
+  known_ = Known{engine_, state};
   return true;
 }
 

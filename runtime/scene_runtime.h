@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <random>
 
 #include "runtime/runtime.h"
@@ -21,6 +22,9 @@ struct GeneratorState {
   static constexpr int kWords = 312;
   std::array<std::uint64_t, kWords> words{};
   std::uint64_t index = 0;
+  friend bool operator==(const GeneratorState& a, const GeneratorState& b) {
+    return a.index == b.index && a.words == b.words;
+  }
 };
 
 // Uniform reals in [0, 1) from a 64-bit Mersenne Twister.
@@ -36,6 +40,14 @@ class Generator {
 
  private:
   std::mt19937_64 engine_{0};
+  // The state last saved or restored, with its engine: run-ahead saves and
+  // loads the same few states every frame, and the text form takes tens of
+  // microseconds while a comparison takes one.
+  struct Known {
+    std::mt19937_64 engine;
+    GeneratorState state;
+  };
+  mutable std::optional<Known> known_;
 };
 
 class SceneRuntime : public Runtime {
