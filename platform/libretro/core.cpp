@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/launch.h"
@@ -73,7 +74,7 @@ class Core final : public ms::SteppedRuntime, public ms::Platform {
     std::copy(now.begin(), now.end(), video_.begin());
     return video_.data();
   }
-  // True once after each change of Pixels().
+  // True once after each change of what Video() shows.
   bool TakeChanged() { return std::exchange(changed_, false); }
   void MarkChanged() { changed_ = true; }
 
