@@ -50,10 +50,12 @@ const std::vector<std::vector<std::uint8_t>>& Bases() {
     std::vector<std::vector<std::uint8_t>> out;
     Game g;
     out.push_back(g.Save());
+    // Start, sink to the stranded person, carry them up, then wait for the traffic.
     g.Step({13});
     for (int n = 0; n < 300; ++n) g.Step({});
     out.push_back(g.Save());
-    for (int n = 0; n < 5000 && !g.rt.BoxOpen(); ++n) g.Step({90});
+    for (int n = 0; n < 232; ++n) g.Step({90});
+    for (int n = 0; n < 5000 && !g.rt.BoxOpen(); ++n) g.Step({});
     if (!g.rt.BoxOpen()) std::abort();
     out.push_back(g.Save());
     return out;
