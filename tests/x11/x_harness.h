@@ -299,6 +299,17 @@ class X {
     bottom = sy + a.height + margin;
   }
 
+  // Whether the window's client area lies wholly on the screen, where
+  // nothing of the desktop's own (no tray: tests/x11/with-x) covers it: its
+  // pixels read from the screen are then all its own.
+  bool WhollyOnScreen(Window w) {
+    int left, top, right, bottom;
+    ScreenRect(w, 0, left, top, right, bottom);
+    const int screen = DefaultScreen(d_);
+    return right > left && left >= 0 && top >= 0 && right <= DisplayWidth(d_, screen) &&
+           bottom <= DisplayHeight(d_, screen);
+  }
+
   // Pixels of one colour on screen, over a rectangle of the window's client area.
   int Count(Window w, int x, int y, int width, int height, std::uint32_t rgb) {
     return harness::Count(Snapshot(w), x, y, width, height, rgb);
