@@ -338,7 +338,7 @@ test('the picture stays on screen when the layout changes under it', async () =>
   // Tall enough for the touch layout's buttons under the picture.
   const p = await browser.newPage();
   await p.bringToFront();
-  await p.setViewport({ width: 800, height: 1000 });
+  await p.setViewport({ width: 800, height: 1300 });
   await pageReady(p, server.url);
   const title = nativeTitle();
   const changes = [
