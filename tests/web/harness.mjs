@@ -268,12 +268,15 @@ class WebKitBrowser {
     return answer.value;
   }
 
+  // WebKitWebDriver keeps one session at a time: a new page closes the last.
   async newPage() {
+    await this.open?.close();
     const session = await this.command('POST', '/session', { capabilities: { alwaysMatch: {
       'webkitgtk:browserOptions': { binary: '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
                                     args: ['--automation'] },
     } } });
-    return new WebKitPage(this, session.sessionId);
+    this.open = new WebKitPage(this, session.sessionId);
+    return this.open;
   }
 
   async close() {
@@ -343,8 +346,10 @@ class WebKitPage {
 
   async waitForFunction(fn, { timeout = 30000 } = {}, ...args) {
     const end = Date.now() + timeout;
+    // Whether it holds, not what it returns (which may be no JSON, as the module).
+    const holds = `function (...args) { return Promise.resolve((${fn}).apply(null, args)).then(Boolean); }`;
     for (;;) {
-      const result = await this.evaluate(fn, ...args);
+      const result = await this.evaluate(holds, ...args);
       if (result) return result;
       if (Date.now() > end) throw new Error(`waited ${timeout} ms for ${fn}`);
       await sleep(30);
@@ -374,6 +379,8 @@ class WebKitPage {
   }
 
   async close() {
+    if (this.browser.open !== this) return;
+    this.browser.open = null;
     await this.command('DELETE', '');
   }
 }
