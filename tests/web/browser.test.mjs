@@ -207,7 +207,7 @@ test('Escape closes the box too, and the offline page plays from disk', { skip: 
   await offline.setViewport({ width: 400, height: 400 });
   await pageReady(offline, 'file://' + path.resolve(site, 'mothership-offline.html'));
   assert.equal(difference(await canvasPixels(offline), nativeTitle()).pixels, 0, 'pixels differ from the title card');
-  await offline.keyboard.press('Space');
+  await offline.keyboard.press(' ');
   await sleep(800);
   await offline.keyboard.down('ArrowRight');
   await offline.waitForSelector('#box[open]', { timeout: 15000 });
@@ -278,7 +278,7 @@ const shown = (p) => p.$eval('#problem', (e) => (e.hidden ? null : e.textContent
 async function playsOn(p) {
   assert.equal(await p.evaluate(() => window.mothership._ms_replaying()), 0);
   assert.equal((await state(p)).mode, 0);
-  await p.keyboard.press('Space');
+  await p.keyboard.press(' ');
   assert.equal((await state(p)).mode, 1);
 }
 
@@ -377,7 +377,7 @@ test('recordings play back in the page and the simulator alike', async (t) => {
 
   await t.test('a game played in the page replays in the simulator to the same state', async (t) => {
     const p = await openPage(server.url);
-    await p.keyboard.press('Space');
+    await p.keyboard.press(' ');
     await sleep(700);  // the descent
     await p.keyboard.down('KeyZ');
     await sleep(300);
@@ -470,7 +470,7 @@ test('a recording on another site is refused before anything is asked of that si
 
 test('a key let go of in another tab is let go of in the game', { skip: cannot('tabs') }, async () => {
   const p = await openPage(server.url);
-  await p.keyboard.press('Space');
+  await p.keyboard.press(' ');
   await sleep(700);  // the descent
   await p.keyboard.down('KeyZ');
   await waitFor('the craft to climb to the ceiling', async () => {
@@ -616,7 +616,7 @@ test('F11, Alt+Enter and the button toggle fullscreen, and the box shows over it
   await t.test('the GAME OVER box shows over the fullscreen game, and OK brings back its title card', async () => {
     await p.keyboard.press('F11');
     await waitFor('fullscreen', () => fullscreen(p), 3);
-    await p.keyboard.press('Space');
+    await p.keyboard.press(' ');
     // The descent ignores steering: once it is over, to the right wall.
     await waitFor('play', async () => (await state(p)).timers[0] === 1, 3);
     await p.keyboard.down('ArrowRight');

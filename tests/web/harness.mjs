@@ -151,9 +151,16 @@ export async function pageReady(page, url) {
   }
 }
 
+// The canvas's own pixels, RGBA; handed over as base64, which every driver
+// carries fast (an array of numbers takes BiDi seconds).
 export async function canvasPixels(page) {
-  const data = await page.$eval('#screen', (c) => Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data));
-  return Uint8Array.from(data);
+  const text = await page.$eval('#screen', (c) => {
+    const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let binary = '';
+    for (let n = 0; n < data.length; n += 0x8000) binary += String.fromCharCode.apply(null, data.subarray(n, n + 0x8000));
+    return btoa(binary);
+  });
+  return new Uint8Array(Buffer.from(text, 'base64'));
 }
 
 // The canvas as the screen shows it: its box in device pixels (which must
@@ -173,9 +180,15 @@ export async function canvasOnScreen(page) {
   let shot;
   if (page.screenCapture) {
     shot = await page.screenCapture();
+  } else if (ENGINE === 'firefox') {
+    // Firefox's capture of the viewport as it is (of an element, its box
+    // would be rounded down to whole CSS pixels' worth).
+    shot = PNG.sync.read(Buffer.from(await page.screenshot({ captureBeyondViewport: false })));
   } else {
-    // The engine's capture of the canvas's box alone.
-    shot = PNG.sync.read(Buffer.from(await (await page.$('#screen')).screenshot()));
+    // Chromium's capture of the canvas's box alone (of the viewport, it is
+    // a device pixel off at ratios 2 and 3), without resizing the viewport
+    // to the page, which would lay the page out again as it is captured.
+    shot = PNG.sync.read(Buffer.from(await (await page.$('#screen')).screenshot({ captureBeyondViewport: false })));
     left = top = 0;
   }
   if (left < 0 || top < 0 || left + width > shot.width || top + height > shot.height) {
@@ -206,10 +219,11 @@ function freePort() {
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Puppeteer's names of the keys the tests press, as WebDriver's key values.
-const WEBDRIVER_KEYS = { Enter: '\uE007', Escape: '\uE00C', Space: ' ', ArrowLeft: '\uE012', ArrowUp: '\uE013',
+const WEBDRIVER_KEYS = { Enter: '\uE007', Escape: '\uE00C', ArrowLeft: '\uE012', ArrowUp: '\uE013',
                          ArrowRight: '\uE014', ArrowDown: '\uE015', F11: '\uE03B', Alt: '\uE00A', Shift: '\uE008' };
 function webdriverKey(name) {
   if (name in WEBDRIVER_KEYS) return WEBDRIVER_KEYS[name];
+  if ([...name].length === 1) return name;
   const letter = /^Key([A-Z])$/.exec(name);
   if (letter) return letter[1].toLowerCase();
   throw new Error(`no WebDriver key for ${name}`);
@@ -224,7 +238,7 @@ class WebKitBrowser {
     b.children = [];
     // An X server of its own, with no window manager: MiniBrowser's window
     // sits at the top left, its view under its toolbar.
-    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset'],
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1600x24', '-nolisten', 'tcp', '-noreset'],
                        { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
     b.children.push(xvfb);
     b.display = ':' + await new Promise((resolve, reject) => {
