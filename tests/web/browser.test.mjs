@@ -423,6 +423,8 @@ test('a recording the game refuses is named in one sentence, as text, and a fres
   for (const c of cases) {
     server.extra.set('/' + c.name, c.recording);
     const p = await openPage(server.url + '?replay=' + c.name);
+    // The step reader's own words, with the line, as the desktop says them.
+    assert.match(await shown(p), /line \d+: /, c.what);
     assert.equal(await shown(p), desktopRefusal(c.recording), c.what);
     assert.equal(await p.evaluate(() => document.querySelectorAll('img').length + (window.pwned ? 1 : 0)), 0, c.what);
     await playsOn(p);
