@@ -109,10 +109,6 @@ export async function launch(scratch, { downloads, coarse = false } = {}) {
       headless: true,
       userDataDir: profile,
       extraPrefsFirefox: {
-        // Firefox's own pad service, which a page drives through
-        // navigator.requestGamepadServiceTest().
-        'dom.gamepad.test.enabled': true,
-        'dom.gamepad.extensions.enabled': true,
         'browser.download.dir': downloads || profile,
         'browser.download.folderList': 2,
         'browser.download.useDownloadDir': true,
