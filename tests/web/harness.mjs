@@ -248,11 +248,13 @@ class WebKitBrowser {
     b.port = await freePort();
     const driver = spawn('WebKitWebDriver', [`--port=${b.port}`], {
       stdio: 'ignore',
-      // Without a GPU, WebKit's way of handing frames over by DMA buffers
-      // shows nothing on Xvfb; its shared-memory way shows the view as a
-      // player's screen would, through the same compositor.
+      // Without a GPU, WebKit's renderer hands frames over in DMA buffers
+      // that Xvfb never shows; in shared memory instead, the view reaches
+      // the X server through the same renderer and compositor as on a
+      // player's screen (where a canvas drops its picture when its box is
+      // rebuilt, unless the page puts it again).
       env: { ...process.env, DISPLAY: b.display, WAYLAND_DISPLAY: '', GDK_BACKEND: 'x11', HOME: profile,
-             WEBKIT_DISABLE_DMABUF_RENDERER: '1',
+             WEBKIT_DMABUF_RENDERER_FORCE_SHM: '1',
              XDG_CACHE_HOME: path.join(profile, 'cache'), XDG_DATA_HOME: path.join(profile, 'data') },
     });
     b.children.push(driver);
