@@ -20,8 +20,9 @@ long long Now() {
 }  // namespace
 
 int main(int, char**) {
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+  // X11's own window surface; SDL2's Wayland has none, and draws one through GL.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 ? "0" : "1");
   SDL_Window* w = SDL_CreateWindow("bare loop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 325, 358, 0);
   if (!w) return 1;
   constexpr long long kPeriod = 15'625'000;

@@ -1,7 +1,9 @@
 // Runs the game in its real window (and the bare SDL loop beside it) for a
-// while on the X display in DISPLAY and prints how its loop behaves: tick
-// period, lateness, CPU, memory and the time to the first frame.
-// Usage: loop_bench GAME BARE_LOOP [SECONDS]; run it through tests/x11/with-x.
+// while on the X display in DISPLAY, or the Wayland compositor in
+// WAYLAND_DISPLAY, and prints how its loop behaves: tick period, lateness,
+// CPU, memory and the time to the first frame.
+// Usage: loop_bench GAME BARE_LOOP [SECONDS]; run it through tests/x11/with-x,
+// or tests/wayland/with-sway with WL_KEYS naming the tests' wl-keys.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -59,6 +61,8 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
+bool Wayland() { return !std::getenv("DISPLAY") && std::getenv("WAYLAND_DISPLAY"); }
+
 // Starts the program with its timing log in `timing`; the id of its shown window.
 std::string Start(const std::string& program, const std::string& timing, pid_t& pid) {
   std::vector<std::string> env;
@@ -73,7 +77,11 @@ std::string Start(const std::string& program, const std::string& timing, pid_t& 
     std::exit(1);
   }
   std::string window;
-  if (FILE* p = popen(("xdotool search --sync --onlyvisible --pid " + std::to_string(pid)).c_str(), "r")) {
+  const std::string find =
+      Wayland() ? "for n in $(seq 200); do swaymsg -t get_tree -r | jq '.. | objects | select(.pid? == " +
+                      std::to_string(pid) + " and .visible) | .id' | grep . && break; sleep 0.025; done"
+                : "xdotool search --sync --onlyvisible --pid " + std::to_string(pid);
+  if (FILE* p = popen(find.c_str(), "r")) {
     char line[64] = {};
     if (std::fgets(line, sizeof line, p)) window = std::to_string(std::atol(line));
     pclose(p);
@@ -110,7 +118,15 @@ Figures Measure(const std::string& name, const std::string& program, bool fly, d
   pid_t pid = -1;
   const long long spawned = Now();
   const std::string window = Start(program, timing, pid);
-  if (fly) {
+  std::FILE* keys = nullptr;  // wl-keys, while Z is held on Wayland
+  if (fly && Wayland()) {
+    // The new window has the keyboard; Z (Linux key 44) held until the end.
+    keys = popen(std::getenv("WL_KEYS"), "w");
+    if (keys) {
+      std::fputs("sleep 200\ndown 44\n", keys);
+      std::fflush(keys);
+    }
+  } else if (fly) {
     // Thrust held: the craft flies at the ceiling, where no enemy row reaches it.
     std::system(("xdotool windowfocus --sync " + window).c_str());
     std::system("xdotool keydown z");
@@ -123,7 +139,12 @@ Figures Measure(const std::string& name, const std::string& program, bool fly, d
   f.cpu = static_cast<double>(cpu1 - cpu0) / static_cast<double>(t1 - t0);
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
-  if (fly) std::system("xdotool keyup z");
+  if (keys) {
+    std::fputs("up 44\n", keys);
+    pclose(keys);
+  } else if (fly) {
+    std::system("xdotool keyup z");
+  }
 
   std::ifstream in(timing);
   std::string word;
@@ -154,8 +175,9 @@ Figures Measure(const std::string& name, const std::string& program, bool fly, d
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || !std::getenv("DISPLAY")) {
-    std::fprintf(stderr, "usage: loop_bench GAME BARE_LOOP [SECONDS], with DISPLAY set (see bench/run-loop-bench)\n");
+  if (argc < 3 || !(std::getenv("DISPLAY") || (std::getenv("WAYLAND_DISPLAY") && std::getenv("WL_KEYS")))) {
+    std::fprintf(stderr, "usage: loop_bench GAME BARE_LOOP [SECONDS], with DISPLAY set, or WAYLAND_DISPLAY and "
+                         "WL_KEYS (see bench/run-loop-bench)\n");
     return 2;
   }
   const double seconds = argc > 3 ? std::atof(argv[3]) : 10;

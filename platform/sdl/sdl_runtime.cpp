@@ -22,7 +22,12 @@
 #include <poll.h>
 #endif
 
+#if defined(MOTHERSHIP_WAYLAND_CLIENT)
+#include <wayland-client.h>
+#endif
+
 #include <cstdlib>
+#include <cstring>
 
 namespace ms {
 
@@ -132,6 +137,29 @@ int OnXError(Display* display, XErrorEvent* error) {
 }
 #endif
 
+#if defined(MOTHERSHIP_WAYLAND_CLIENT)
+// What the compositor named by WAYLAND_DISPLAY offers. SDL 2.26 crashes in
+// SDL_Init on a compositor with no seat, so the game asks first.
+enum class WaylandAnswer { kSilent, kSeatless, kWithSeat };
+WaylandAnswer AskCompositor() {
+  wl_display* display = wl_display_connect(nullptr);
+  if (!display) return WaylandAnswer::kSilent;
+  bool seat = false;
+  static const wl_registry_listener listener = {
+      [](void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+        if (std::strcmp(interface, "wl_seat") == 0) *static_cast<bool*>(data) = true;
+      },
+      [](void*, wl_registry*, uint32_t) {}};
+  wl_registry* registry = wl_display_get_registry(display);
+  wl_registry_add_listener(registry, &listener, &seat);
+  const bool answered = wl_display_roundtrip(display) >= 0;
+  wl_registry_destroy(registry);
+  wl_display_disconnect(display);
+  if (!answered) return WaylandAnswer::kSilent;
+  return seat ? WaylandAnswer::kWithSeat : WaylandAnswer::kSeatless;
+}
+#endif
+
 bool Uncovers(const SDL_Event& e) {
   if (e.type != SDL_WINDOWEVENT) return false;
   switch (e.window.event) {
@@ -139,6 +167,7 @@ bool Uncovers(const SDL_Event& e) {
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
       return true;
     default:
       return false;
@@ -154,53 +183,104 @@ SdlRuntime::~SdlRuntime() {
   // end the program with status 1 over the failure: leave both to the exit.
   if (g_window_gone) return;
 #endif
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_Quit();
 }
 
-bool SdlRuntime::Open() {
-  // The plain window surface: no GL context to wake, and SDL never has to
+std::string SdlRuntime::Open() {
+  // X11's own window surface: no GL context to wake, and SDL never has to
   // recreate the window (which would lose the hints set below).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const auto set = [](const char* name) { const char* v = SDL_getenv(name); return v && *v; };
   if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
-    SDL_SetError("neither DISPLAY nor WAYLAND_DISPLAY is set");
-    return false;
+    return "no window could be opened (neither DISPLAY nor WAYLAND_DISPLAY is set); run it on a desktop or set DISPLAY.";
   }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+#if defined(MOTHERSHIP_WAYLAND_CLIENT)
+  // A Wayland session gets a native window, with X11 (XWayland) behind it.
+  const char* forced = SDL_getenv("SDL_VIDEODRIVER");
+  const bool wayland = forced && *forced ? std::strstr(forced, "wayland") != nullptr : set("WAYLAND_DISPLAY");
+  if (wayland) {
+    const char* name = SDL_getenv("WAYLAND_DISPLAY");
+    const std::string at = std::string("the Wayland compositor at WAYLAND_DISPLAY=") + (name ? name : "");
+    const bool x11 = set("DISPLAY") && !(forced && *forced);
+    switch (AskCompositor()) {
+      case WaylandAnswer::kWithSeat:
+        if (!(forced && *forced)) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, x11 ? "wayland,x11" : "wayland", SDL_HINT_OVERRIDE);
+        break;
+      case WaylandAnswer::kSeatless:
+        if (!x11) {
+          return "no window could be opened (" + at +
+                 " has no seat: no keyboard could reach the game); run it in a desktop session with a keyboard, or "
+                 "set DISPLAY to use X11.";
+        }
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+        break;
+      case WaylandAnswer::kSilent:
+        if (!x11) {
+          return "no window could be opened (" + at +
+                 " does not answer); run it in a desktop session, or set DISPLAY to use X11.";
+        }
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+        break;
+    }
+  }
+#endif
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    return std::string("no window could be opened (") + SDL_GetError() + "); run it on a desktop or set DISPLAY.";
+  }
   // With no display SDL falls back to drawing nowhere; a player would see nothing.
   const std::string driver = SDL_GetCurrentVideoDriver();
   if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
-    SDL_SetError("no display was found");
-    return false;
+    return "no window could be opened (no display was found); run it on a desktop or set DISPLAY.";
   }
+  const auto failed = [&] {
+    const std::string why = *SDL_GetError() ? SDL_GetError() : "SDL's " + driver + " video driver gave no reason";
+    const std::string fix = driver == "wayland" ? "set SDL_VIDEODRIVER=x11 to play through X11 instead"
+                                                : "run it on a desktop or set DISPLAY";
+    return "no window could be opened (" + why + "); " + fix + ".";
+  };
 #if defined(SDL_VIDEO_DRIVER_X11)
   if (scale_ == 0 && driver == "x11") scale_ = DesktopScale();
 #endif
+  asked_scale_ = scale_;
   if (scale_ == 0) scale_ = 1;
-  SDL_Rect usable;
-  if (scale_ > 1 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    const int fitting = FittingScale(scale_, usable.w, usable.h);
-    if (fitting < scale_) {
-      Complain("a scale of " + std::to_string(scale_) + " does not fit the screen's " + std::to_string(usable.w) +
-               " x " + std::to_string(usable.h) + " usable pixels; using " + std::to_string(fitting) + ".");
-      scale_ = fitting;
-    }
-  }
   // Pads are an extra: without them the game plays as ever. SDL's own
   // database maps them, and SDL_GAMECONTROLLERCONFIG can add more.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-  window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kClientWidth * scale_, kClientHeight * scale_, SDL_WINDOW_HIDDEN);
-  if (!window_ || !SDL_GetWindowSurface(window_)) return false;
+  // X11 draws on the window's own surface. Elsewhere (Wayland) SDL2 has no
+  // surface of its own and would draw one through GL at the window's size
+  // in points, stretched on a high-DPI output: draw at the output's pixels
+  // through a renderer instead. The window's size is in points, its drawing
+  // in pixels.
+  const bool surface = own_surface_ = driver == "x11";
+  const Uint32 flags = SDL_WINDOW_HIDDEN | (surface ? 0 : SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL);
+  window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kClientWidth * scale_,
+                             kClientHeight * scale_, flags);
+  if (!window_) return failed();
+  // On Wayland the output's scale is known once a window exists. A window
+  // whose size that changes is made again at its size before it shows: a
+  // compositor may keep the first size it sees.
+  if (FitTheOutput(true) && !surface) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_DestroyWindow(window_);
+    window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window_) return failed();
+  }
+  if (surface && !SDL_GetWindowSurface(window_)) return failed();
   CloseButtonOnly(window_);
   CaptionInAnyLocale(window_);
   SetIcon(window_);
   SDL_ShowWindow(window_);
-  if (fullscreen_) {
+  // A Wayland compositor may size a window for the whole screen only once
+  // it has shown it: there fullscreen follows the first picture in the window.
+  if (fullscreen_ && surface) {
     fullscreen_ = false;
     ToggleFullscreen();
   }
+  if (!surface && !(renderer_ = SDL_CreateRenderer(window_, -1, 0))) return failed();
 #if defined(SDL_VIDEO_DRIVER_X11)
   ::Window xwindow = 0;
   x11_display_ = X11Display(window_, &xwindow);
@@ -210,48 +290,152 @@ bool SdlRuntime::Open() {
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // to hear of the window's destruction
   }
 #endif
+  return "";
+}
+
+int SdlRuntime::PixelsPerPoint() const {
+  int w = 0, h = 0, pw = 0, ph = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (renderer_) {
+    SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+  } else {
+    SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+  }
+  return w > 0 && pw >= w ? std::max(1, (pw + w / 2) / w) : 1;
+}
+
+bool SdlRuntime::FitTheOutput(bool opening) {
+  if (fullscreen_) return false;
+  // The output's scale: a Wayland output of scale 2 has two pixels to a point.
+  const int ratio = PixelsPerPoint();
+  if (ratio == ratio_ && !opening) return false;
+  ratio_ = ratio;
+  int wanted = asked_scale_ ? asked_scale_ : ratio;
+  SDL_Rect usable;
+  if (opening && wanted > 1 && SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) == 0) {
+    const int fitting = FittingScale(wanted, usable.w * ratio, usable.h * ratio);
+    if (fitting < wanted) {
+      Complain("a scale of " + std::to_string(wanted) + " does not fit the screen's " + std::to_string(usable.w * ratio) +
+               " x " + std::to_string(usable.h * ratio) + " usable pixels; using " + std::to_string(fitting) + ".");
+      wanted = fitting;
+      if (asked_scale_) asked_scale_ = fitting;
+    }
+  }
+  scale_ = wanted;
+  // Whole points that hold the picture's pixels; on X11 a point is a pixel.
+  const int w = (kClientWidth * scale_ + ratio - 1) / ratio, h = (kClientHeight * scale_ + ratio - 1) / ratio;
+  int now_w = 0, now_h = 0;
+  SDL_GetWindowSize(window_, &now_w, &now_h);
+  Invalidate();
+  if (now_w == w && now_h == h) return false;
+  SDL_SetWindowSize(window_, w, h);
+  if (opening) SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   return true;
 }
 
-void SdlRuntime::Show(const Frame& frame, const std::vector<Rect>& changed) {
-  // The surface follows the window's size, which need not be the frame's:
-  // a window manager may shrink it, whatever the hints say.
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (!surface || changed.empty()) return;
-  const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888;
-  PixelTarget target{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4};
-  if (!direct) {
-    scratch_.resize(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h));
-    target = PixelTarget{scratch_.data(), surface->w, surface->h, surface->w};
+bool SdlRuntime::Canvas(PixelTarget& target, bool& fresh) {
+  fresh = false;
+  if (!renderer_) {
+    // The surface follows the window's size, which need not be the frame's:
+    // a window manager may shrink it, whatever the hints say.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return false;
+    if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
+      target = PixelTarget{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4};
+    } else {
+      scratch_.resize(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h));
+      target = PixelTarget{scratch_.data(), surface->w, surface->h, surface->w};
+    }
+    return true;
   }
-  // A whole repaint also clears what lies around the picture in fullscreen.
-  const Placement at = Place(surface->w, surface->h, scale_, fullscreen_);
-  const bool around = fullscreen_ && changed.size() == 1 && changed[0].width == frame.width &&
-                      changed[0].height == frame.height;
+  // The renderer's picture is the window's in pixels; one texture as big.
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+  if (!texture_ || w != canvas_w_ || h != canvas_h_) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!texture_) return false;
+    canvas_w_ = w;
+    canvas_h_ = h;
+    scratch_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    fresh = true;
+  }
+  target = PixelTarget{scratch_.data(), w, h, w};
+  return true;
+}
+
+void SdlRuntime::Flip(const PixelTarget& target) {
+  if (!renderer_) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (target.px == scratch_.data()) {
+      for (const SDL_Rect& out : rects_) {
+        SDL_ConvertPixels(out.w, out.h, SDL_PIXELFORMAT_RGB888,
+                          &scratch_[static_cast<size_t>(out.y) * static_cast<size_t>(surface->w) + static_cast<size_t>(out.x)],
+                          surface->w * 4, surface->format->format,
+                          static_cast<Uint8*>(surface->pixels) + out.y * surface->pitch + out.x * surface->format->BytesPerPixel,
+                          surface->pitch);
+      }
+    }
+    if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+    return;
+  }
+  for (const SDL_Rect& out : rects_) {
+    SDL_UpdateTexture(texture_, &out, &target.px[static_cast<size_t>(out.y) * static_cast<size_t>(target.stride) + static_cast<size_t>(out.x)],
+                      target.stride * 4);
+  }
+  // A GL back buffer holds nothing after a swap: the whole picture each time.
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+bool SdlRuntime::Settled() {
+  if (settle_until_ == 0) return true;
+  // SDL takes the size asked at once; the pixels drawn on follow the compositor.
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_Rect screen{};
+  const int ratio = std::max(ratio_, 1);
+  const bool sized = fullscreen_ ? SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen) != 0 ||
+                                       (w == screen.w * ratio && h == screen.h * ratio)
+                                 : w == (kClientWidth * scale_ + ratio - 1) / ratio * ratio &&
+                                       h == (kClientHeight * scale_ + ratio - 1) / ratio * ratio;
+  if (sized || SDL_GetTicks64() >= settle_until_) settle_until_ = 0;
+  return settle_until_ == 0;
+}
+
+void SdlRuntime::Show(const Frame& frame, const std::vector<Rect>& changed) {
+  if (changed.empty()) return;
+  if (!Settled()) {
+    Invalidate();  // drawn whole once the window has its new size
+    return;
+  }
+  FitTheOutput(false);
+  PixelTarget target;
+  bool fresh = false;
+  if (!Canvas(target, fresh)) return;
+  // A whole repaint also clears what lies around the picture in fullscreen,
+  // and a new canvas is drawn whole.
+  const Placement at = Place(target.width, target.height, scale_, fullscreen_);
+  const bool whole = changed.size() == 1 && changed[0].width == frame.width && changed[0].height == frame.height;
+  const bool around = fresh || (fullscreen_ && whole);
   rects_.clear();
   if (around) {
-    SDL_FillRect(surface, nullptr, 0);
-    rects_.push_back(SDL_Rect{0, 0, surface->w, surface->h});
+    for (int y = 0; y < target.height; ++y) std::fill_n(target.px + static_cast<long>(y) * target.stride, target.width, 0u);
+    rects_.push_back(SDL_Rect{0, 0, target.width, target.height});
   }
   PixelTarget placed = target;
   placed.px += static_cast<long>(at.top) * target.stride + at.left;
   placed.width -= at.left;
   placed.height -= at.top;
-  for (const Rect& r : changed) {
+  static const std::vector<Rect> all = {Rect{0, 0, kClientWidth, kClientHeight}};
+  for (const Rect& r : fresh ? all : changed) {
     Rect out = EnlargeOnto(frame, r, at.scale, placed);
     if (out.empty()) continue;
     out.left += at.left;
     out.top += at.top;
-    if (!direct) {
-      SDL_ConvertPixels(out.width, out.height, SDL_PIXELFORMAT_RGB888,
-                        &scratch_[static_cast<size_t>(out.top) * static_cast<size_t>(surface->w) + static_cast<size_t>(out.left)],
-                        surface->w * 4, surface->format->format,
-                        static_cast<Uint8*>(surface->pixels) + out.top * surface->pitch + out.left * surface->format->BytesPerPixel,
-                        surface->pitch);
-    }
     if (!around) rects_.push_back(SDL_Rect{out.left, out.top, out.width, out.height});
   }
-  if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+  Flip(target);
 }
 
 void SdlRuntime::ToggleFullscreen() {
@@ -263,6 +447,9 @@ void SdlRuntime::ToggleFullscreen() {
   // drawn into it; leaving gives back the window's size and place.
   if (SDL_SetWindowFullscreen(window_, fullscreen_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
   fullscreen_ = !fullscreen_;
+  // A Wayland compositor gives the new size a moment later, and shows what
+  // is drawn meanwhile at the old size over the new one: wait for it.
+  if (renderer_) settle_until_ = SDL_GetTicks64() + 500;
   pointer_moved_ = SDL_GetTicks64();
   if (!fullscreen_) {
     SDL_ShowCursor(SDL_ENABLE);
@@ -325,8 +512,20 @@ void SdlRuntime::Ending(const SDL_Event& e) {
 #endif
 }
 
+bool SdlRuntime::ClosesTheBox(const SDL_Event& e) const {
+  if (e.type == SDL_KEYDOWN) {
+    const SDL_Keycode k = e.key.keysym.sym;
+    return k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_SPACE || k == SDLK_ESCAPE;
+  }
+  return false;
+}
+
 void SdlRuntime::ShowBox(const std::string& text, const std::string& caption) {
   if (quit_ || !window_ || !text_) return;
+  if (renderer_) {
+    ShowBoxInside(text, caption);
+    return;
+  }
   // The box is drawn at the game's own scale, over the middle of the game.
   SDL_Surface* game = SDL_GetWindowSurface(window_);
   const int scale = game ? Place(game->w, game->h, scale_, fullscreen_).scale : scale_;
@@ -373,10 +572,7 @@ void SdlRuntime::ShowBox(const std::string& text, const std::string& caption) {
       } else if (Uncovers(e)) {
         Repaint();
       }
-      if (e.type == SDL_KEYDOWN && e.key.windowID == box_id) {
-        const SDL_Keycode k = e.key.keysym.sym;
-        if (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_SPACE || k == SDLK_ESCAPE) closed = true;
-      }
+      if (e.key.windowID == box_id && ClosesTheBox(e)) closed = true;
       if (e.type == SDL_MOUSEBUTTONUP && e.button.windowID == box_id && e.button.button == SDL_BUTTON_LEFT &&
           e.button.x >= picture.ok.left && e.button.x < picture.ok.left + picture.ok.width &&
           e.button.y >= picture.ok.top && e.button.y < picture.ok.top + picture.ok.height) {
@@ -386,6 +582,42 @@ void SdlRuntime::ShowBox(const std::string& text, const std::string& caption) {
   }
   SDL_DestroyWindow(box);
   if (!quit_) SDL_RaiseWindow(window_);
+  // Keys pressed while the box was up were meant for the box, not the game.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+}
+
+// Wayland lets no client place a window of its own over another, so there
+// the box is drawn inside the game's window, over the frame under it: it is
+// always centred over the game, and the keyboard never leaves the game.
+void SdlRuntime::ShowBoxInside(const std::string& text, const std::string& caption) {
+  Frame boxed = frame();
+  const Rect ok = DrawBoxOver(boxed, *text_, caption, text);
+  const auto draw = [&] { Show(boxed, {Rect{0, 0, boxed.width, boxed.height}}); };
+  draw();
+  // A click on OK: the window's points to the frame's pixels.
+  const auto on_ok = [&](int x, int y) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w <= 0 || h <= 0) return false;
+    const Placement at = Place(canvas_w_, canvas_h_, scale_, fullscreen_);
+    const int fx = (x * canvas_w_ / w - at.left) / at.scale, fy = (y * canvas_h_ / h - at.top) / at.scale;
+    return fx >= ok.left && fx < ok.left + ok.width && fy >= ok.top && fy < ok.top + ok.height;
+  };
+  for (bool closed = false; !closed && !quit_;) {
+    SDL_Event e;
+    if (!SDL_WaitEventTimeout(&e, pads_.empty() ? 250 : 8)) continue;
+    do {
+      Ending(e);
+      if (PadDevice(e) && form_ && Pad(*form_, Pads(), false)) closed = true;
+      if (ClosesTheBox(e)) closed = true;
+      if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && on_ok(e.button.x, e.button.y)) {
+        closed = true;
+      }
+      if (Uncovers(e) && !closed) draw();
+    } while (!closed && SDL_PollEvent(&e));
+  }
+  Repaint();
   // Keys pressed while the box was up were meant for the box, not the game.
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
@@ -451,12 +683,17 @@ int SdlRuntime::Run(FormEvents& form, TextRasterizer& text, int scale, bool full
   fullscreen_ = fullscreen;
   form_ = &form;
   text_ = &text;
-  if (!Open()) {
-    Complain(std::string("no window could be opened (") + SDL_GetError() + "); run it on a desktop or set DISPLAY.");
+  if (const std::string failure = Open(); !failure.empty()) {
+    Complain(failure);
     return 1;
   }
   SetText(text);
   PresentIfDirty();
+  if (fullscreen_ && !own_surface_) {
+    fullscreen_ = false;
+    ToggleFullscreen();
+    PresentIfDirty();
+  }
 
   while (!quit_) {
     SDL_Event e;
@@ -469,6 +706,10 @@ int SdlRuntime::Run(FormEvents& form, TextRasterizer& text, int scale, bool full
     if (fullscreen_ && pointer_shown_) {
       const std::int64_t hide = (static_cast<std::int64_t>(pointer_moved_) + 2000 - static_cast<std::int64_t>(SDL_GetTicks64())) * 1'000'000;
       if (!wait || *wait > hide) wait = std::max<std::int64_t>(hide, 1);
+    }
+    if (settle_until_) {
+      const std::int64_t settle = (static_cast<std::int64_t>(settle_until_) - static_cast<std::int64_t>(SDL_GetTicks64())) * 1'000'000;
+      if (!wait || *wait > settle) wait = std::max<std::int64_t>(settle, 1);
     }
     const bool got = *wait > 0 && WaitEvent(e, *wait);
     if (got) {
@@ -484,6 +725,7 @@ int SdlRuntime::Run(FormEvents& form, TextRasterizer& text, int scale, bool full
       break;
     }
 #endif
+    if (settle_until_ && !quit_ && Settled()) Invalidate();
     if (!quit_) PresentIfDirty();
   }
   return 0;

@@ -1,5 +1,6 @@
-// The run time in a real window through SDL2: the window, its events and
-// SDL's message box, over the loop logic every backend shares.
+// The run time in a real window through SDL2, on X11 or Wayland: the
+// window, its events and the game's own box, over the loop logic every
+// backend shares.
 #pragma once
 
 #include <SDL.h>
@@ -10,6 +11,7 @@
 
 #include "app/launch.h"
 #include "runtime/live_runtime.h"
+#include "runtime/scale.h"
 
 namespace ms {
 
@@ -28,11 +30,29 @@ class SdlRuntime final : public LiveRuntime, public Platform {
 
  protected:
   void Show(const Frame& frame, const std::vector<Rect>& changed) override;
-  // The game's own box: a small window of ours, transient for the game's.
+  // The game's own box: on X11 a small window of ours, transient for the
+  // game's; elsewhere drawn inside the game's window.
   void ShowBox(const std::string& text, const std::string& caption) override;
 
  private:
-  bool Open();
+  // Empty once the window is open, else the sentence that says why not.
+  std::string Open();
+  void ShowBoxInside(const std::string& text, const std::string& caption);
+  bool ClosesTheBox(const SDL_Event& e) const;
+  // Pixels to a point of the window's size: the output's scale on Wayland, 1 on X11.
+  int PixelsPerPoint() const;
+  // Sizes the window for the scale asked, or the output's, when the
+  // output's scale is new (opening: the first time, fitting the screen);
+  // true when the window's size changed.
+  bool FitTheOutput(bool opening);
+  // Where the next picture is drawn, in pixels; fresh when it is new and
+  // must be drawn whole.
+  bool Canvas(PixelTarget& target, bool& fresh);
+  // Whether the window has the size last asked of it (or has waited long
+  // enough for it): a Wayland compositor answers a moment later.
+  bool Settled();
+  // Puts rects_ of the canvas on the screen.
+  void Flip(const PixelTarget& target);
   void Dispatch(FormEvents& form, const SDL_Event& e);
   // Waits up to the given time for an event; true with the event in e.
   bool WaitEvent(SDL_Event& e, std::int64_t nanoseconds);
@@ -43,9 +63,16 @@ class SdlRuntime final : public LiveRuntime, public Platform {
   // Events that end the program in every phase.
   void Ending(const SDL_Event& e);
 
-  int scale_ = 1;
+  int scale_ = 1;        // the frame's pixel as scale_ x scale_ pixels of the screen
+  int asked_scale_ = 0;  // by --scale, MOTHERSHIP_SCALE or Xft.dpi; 0: the output's
+  int ratio_ = 0;        // the output's pixels to a point, as last seen
   bool fullscreen_ = false;
   SDL_Window* window_ = nullptr;
+  bool own_surface_ = true;           // X11: the window's own surface; else a renderer
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int canvas_w_ = 0, canvas_h_ = 0;
+  Uint64 settle_until_ = 0;  // while the window waits for its new size, nothing is drawn
   void* x11_display_ = nullptr;  // set when SDL runs on X11
   unsigned quiet_waits_ = 0;
   bool quit_ = false;
