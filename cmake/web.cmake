@@ -5,8 +5,15 @@
 set(MOTHERSHIP_SITE_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the page and its files are put")
 # The step reader reports a bad line by throwing, and the launch catches it
 # to name the line: em++ catches nothing unless asked, at compile and link.
-target_compile_options(warnings INTERFACE -fexceptions)
-target_link_options(warnings INTERFACE -fexceptions)
+# WebAssembly's own exceptions, not JavaScript's: a call that may throw costs
+# nothing extra, where JavaScript's wrap each such call in a trip out of the
+# module, which made the module a quarter larger.
+target_compile_options(warnings INTERFACE -fwasm-exceptions)
+target_link_options(warnings INTERFACE -fwasm-exceptions)
+# Small over fast: the page downloads the module, and a tick of the game
+# takes far less than its 15.625 ms either way.
+target_compile_options(warnings INTERFACE $<$<CONFIG:Release>:-Oz>)
+target_link_options(warnings INTERFACE $<$<CONFIG:Release>:-Oz>)
 
 # The simulator, run by Node on the host's files.
 target_link_options(mothership-sim PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
@@ -89,9 +96,13 @@ add_custom_command(
   COMMENT "Putting the site together in ${MOTHERSHIP_SITE_DIR}")
 add_custom_target(site ALL DEPENDS ${MOTHERSHIP_SITE_DIR}/index.html)
 
-# Tests: the simulator draws every golden trace and frame under Node exactly.
+# Tests: the simulator draws every golden trace and frame under Node exactly,
+# and the page's module stays small enough to download.
 if(MOTHERSHIP_TESTS)
   enable_testing()
+  add_test(NAME web_module_size
+           COMMAND ${CMAKE_COMMAND} -DMODULE=${MOTHERSHIP_SITE_DIR}/mothership.wasm -DLIMIT=400000
+                   -DOUT=${CMAKE_BINARY_DIR}/module-size -P ${CMAKE_SOURCE_DIR}/cmake/web_module_size.cmake)
   add_test(NAME web_golden COMMAND ${CMAKE_SOURCE_DIR}/tests/golden/check web_golden
                                    ${NODE} --no-experimental-fetch ${CMAKE_BINARY_DIR}/mothership-sim.js)
 endif()

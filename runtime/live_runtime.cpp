@@ -154,7 +154,28 @@ void LiveRuntime::EndReplay() {
   timers_.Shift(origin_);
 }
 
-void LiveRuntime::SetText(TextRasterizer& text) { compositor_ = std::make_unique<Compositor>(text); }
+void LiveRuntime::SetText(TextRasterizer& text) {
+  text_ = &text;
+  compositor_ = std::make_unique<Compositor>(text);
+}
+
+void LiveRuntime::RestoreKeys(const KeyState& k) {
+  held_ = k.held;
+  toggles_ = k.toggles;
+  alt_pending_ = k.alt_pending;
+  alt_used_ = k.alt_used;
+  pad_ = k.pad;
+}
+
+void LiveRuntime::Redraw() {
+  // A fresh compositor keeps no drawn copy of a scene that is gone.
+  if (text_) compositor_ = std::make_unique<Compositor>(*text_);
+  Invalidate();
+}
+
+void LiveRuntime::ComposeInto(const Scene& scene, Frame& out) const {
+  if (text_) Compositor(*text_).Compose(scene, out);
+}
 
 std::optional<std::int64_t> LiveRuntime::UntilNextTick() const {
   std::optional<std::int64_t> due;

@@ -92,6 +92,19 @@ class LiveRuntime : public SceneRuntime {
   // Puts the whole of the last frame back on the screen, as drawn (while the box is up).
   void Repaint();
 
+  // What the key path holds between events, for a saved state.
+  struct KeyState {
+    std::bitset<256> held;     // keys down, by virtual-key code
+    std::bitset<256> toggles;  // toggle keys down, whose releases are not the rules'
+    bool alt_pending = false;  // Alt is down, not yet handed on
+    bool alt_used = false;     // Alt went into Alt+Enter: its release is not the rules'
+    PadState pad;
+  };
+  KeyState keys() const { return KeyState{held_, toggles_, alt_pending_, alt_used_, pad_}; }
+  void RestoreKeys(const KeyState& k);
+  // The scene was replaced: the next present draws the whole frame afresh.
+  void Redraw();
+
  protected:
   std::int64_t Now() const override;
   // The real time and a fresh seed; tests put their own in.
@@ -105,6 +118,8 @@ class LiveRuntime : public SceneRuntime {
   virtual void ShowBox(const std::string& text, const std::string& caption) = 0;
 
   const Frame& frame() const { return frame_; }
+  // Draws this scene whole, with the window's text, into `out`.
+  void ComposeInto(const Scene& scene, Frame& out) const;
 
  private:
   void Present();
@@ -121,10 +136,11 @@ class LiveRuntime : public SceneRuntime {
   bool first_frame_shown_ = false;
   std::int64_t tick_due_ = 0;
   std::vector<Listener*> listeners_;
-  std::bitset<256> held_;  // keys down, by virtual-key code
-  bool alt_pending_ = false;  // Alt is down, not yet handed on
-  bool alt_used_ = false;     // Alt went into Alt+Enter: its release is not the rules'
-  std::bitset<256> toggles_;  // toggle keys down, whose releases are not the rules'
+  TextRasterizer* text_ = nullptr;
+  std::bitset<256> held_;
+  bool alt_pending_ = false;
+  bool alt_used_ = false;
+  std::bitset<256> toggles_;
   PadState pad_;
 
   // A replay runs on virtual time from 0, as the simulator counts it, shown

@@ -1,5 +1,7 @@
 #include "runtime/scene_runtime.h"
 
+#include <sstream>
+
 namespace ms {
 
 void SceneRuntime::Move(Control c, double left, double top) {
@@ -41,6 +43,51 @@ void SceneRuntime::Print(const TextRun& run) {
 }
 
 void SceneRuntime::SetInterval(TimerId t, int interval) { timers_.Set(t, interval, Now()); }
+
+void SceneRuntime::RestoreScene(const Scene& scene, const TimerBank::State& timers, std::int64_t virtual_now,
+                                const Generator& generator) {
+  const std::uint64_t version = scene_.panel_version;
+  scene_ = scene;
+  scene_.panel_version = version + 1;
+  timers_.Restore(timers);
+  virtual_now_ = virtual_now;
+  generator_ = generator;
+  queued_.clear();
+  dirty_ = true;
+}
+
+// The engine's text form is the standard's way to save and restore it
+// exactly; the standard library every build uses (libstdc++) writes the
+// 312 words and then the index, as decimal numbers.
+GeneratorState Generator::Save() const {
+  if (known_ && known_->engine == engine_) return known_->state;
+  std::ostringstream text;
+  text << engine_;
+  std::istringstream in(text.str());
+  GeneratorState state;
+  for (std::uint64_t& w : state.words) in >> w;
+  in >> state.index;
+  known_ = Known{engine_, state};
+  return state;
+}
+
+bool Generator::Restore(const GeneratorState& state) {
+  if (state.index > static_cast<std::uint64_t>(GeneratorState::kWords)) return false;
+  if (known_ && known_->state == state) {
+    engine_ = known_->engine;
+    return true;
+  }
+  std::ostringstream text;
+  for (const std::uint64_t w : state.words) text << w << ' ';
+  text << state.index;
+  std::istringstream in(text.str());
+  std::mt19937_64 engine;
+  in >> engine;
+  if (!in) return false;
+  engine_ = engine;
+  known_ = Known{engine_, state};
+  return true;
+}
 
 }  // namespace ms
 

@@ -4,8 +4,10 @@
 // how it reseeds.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <random>
 
 #include "runtime/runtime.h"
@@ -14,14 +16,38 @@
 
 namespace ms {
 
+// The generator's whole state: its 312 words and the index of the next
+// word it tempers (312: all used, the next draw regenerates them).
+struct GeneratorState {
+  static constexpr int kWords = 312;
+  std::array<std::uint64_t, kWords> words{};
+  std::uint64_t index = 0;
+  friend bool operator==(const GeneratorState& a, const GeneratorState& b) {
+    return a.index == b.index && a.words == b.words;
+  }
+};
+
 // Uniform reals in [0, 1) from a 64-bit Mersenne Twister.
 class Generator {
  public:
   void Seed(std::uint64_t seed) { engine_.seed(seed); }
   double Draw() { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }
 
+  // The engine's state, exactly, through its own text form; Restore
+  // refuses an index past the words and leaves the engine as it was.
+  GeneratorState Save() const;
+  bool Restore(const GeneratorState& state);
+
  private:
   std::mt19937_64 engine_{0};
+  // The state last saved or restored, with its engine: run-ahead saves and
+  // loads the same few states every frame, and the text form takes tens of
+  // microseconds while a comparison takes one.
+  struct Known {
+    std::mt19937_64 engine;
+    GeneratorState state;
+  };
+  mutable std::optional<Known> known_;
 };
 
 class SceneRuntime : public Runtime {
@@ -59,6 +85,14 @@ class SceneRuntime : public Runtime {
   std::int64_t virtual_now() const { return virtual_now_; }
   const Scene& scene() const { return scene_; }
   const TimerBank& timers() const { return timers_; }
+  const Generator& generator() const { return generator_; }
+  // Draws given by a script, not yet used; a saved state cannot hold them.
+  bool draws_queued() const { return !queued_.empty(); }
+
+  // Puts back what a saved state held (checked by its reader). The
+  // scene's drawing counts on from here, so no drawn copy is taken for it.
+  void RestoreScene(const Scene& scene, const TimerBank::State& timers, std::int64_t virtual_now,
+                    const Generator& generator);
 
   // Set by every change of the scene; the window redraws only then.
   bool dirty() const { return dirty_; }

@@ -35,12 +35,23 @@ class TimerBank {
   // Moves every due time by delta, onto another clock.
   void Shift(std::int64_t delta);
 
- private:
+  // Everything the bank holds, for a saved state.
   struct Slot {
     int interval = 0;
-    std::uint64_t started = 0;
+    std::uint64_t started = 0;  // its place in the firing order
     std::int64_t due = 0;
   };
+  struct State {
+    std::array<Slot, kTimerCount> slots{};
+    std::uint64_t starts = 0;
+  };
+  State state() const { return State{slots_, starts_}; }
+  void Restore(const State& s) {
+    slots_ = s.slots;
+    starts_ = s.starts;
+  }
+
+ private:
   Slot& slot(TimerId t) { return slots_[static_cast<int>(t)]; }
   const Slot& slot(TimerId t) const { return slots_[static_cast<int>(t)]; }
   std::int64_t FirstAfter(std::int64_t due, std::int64_t now) const;

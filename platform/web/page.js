@@ -22,6 +22,8 @@
   // Files of the module's own, in-memory file system.
   const REPLAY_FILE = '/replay.sim';
   const SESSION_FILE = '/session.sim';
+  // Marks the service worker's answer when the network cannot be reached.
+  const OFFLINE_HEADER = 'X-Mothership-Offline';
 
   // Windows virtual-key codes of the keys the game reads; other keys pass
   // their legacy code, which is the same code for the common keys.
@@ -72,16 +74,58 @@
       height -= told + Math.max(steer.offsetHeight, thrust.offsetHeight) + bar.offsetHeight;
     }
     const scale = Math.max(1, Math.floor(Math.min(width * ratio / canvas.width, height * ratio / canvas.height)));
-    canvas.style.width = (canvas.width * scale / ratio) + 'px';
-    canvas.style.height = (canvas.height * scale / ratio) + 'px';
+    canvas.style.width = cssLength(canvas.width * scale, ratio) + 'px';
+    canvas.style.height = cssLength(canvas.height * scale, ratio) + 'px';
+    place();
   }
 
-  function draw() {
-    if (!module._ms_changed()) return;
+  // Centred, the canvas may start between two device pixels, where an
+  // engine blurs or drops its edges: it is moved onto the nearest one, and
+  // the frame is put again.
+  function place() {
+    const ratio = window.devicePixelRatio || 1;
+    canvas.style.left = canvas.style.top = '0px';
+    const box = canvas.getBoundingClientRect();
+    canvas.style.left = cssLength(Math.round(box.left * ratio), ratio) - box.left + 'px';
+    canvas.style.top = cssLength(Math.round(box.top * ratio), ratio) - box.top + 'px';
+    repaint();
+  }
+
+  // A length of whole device pixels in CSS pixels, rounded up to the 1/64 px
+  // that engines lay out in: 716 device pixels at a ratio of 1.25 are
+  // 572.8px, which an engine would round down to 572.796875px and so lose a
+  // row of the picture. A hair more shows it whole.
+  function cssLength(devicePixels, ratio) {
+    return Math.ceil(devicePixels / ratio * 64) / 64;
+  }
+
+  // Puts the frame on the canvas: only when it changed, unless `all`.
+  function draw(all) {
+    if (!module._ms_changed() && !all) return;
     const width = module._ms_width(), height = module._ms_height();
     const pixels = new Uint8ClampedArray(module.HEAPU8.buffer, module._ms_pixels(), width * height * 4);
     context.putImageData(new ImageData(pixels, width, height), 0, 0);
   }
+
+  // Some engines (WebKit) show a canvas black once its box is rebuilt, by a
+  // class switch, a resize or the canvas shown again, though its pixels are
+  // intact; the page draws only when the game reports a change, which the
+  // title card and the GAME OVER box never do. So after any change of layout
+  // the whole frame is put again, now and once that layout is done.
+  let repaintFrame = 0;
+  function repaint() {
+    if (!running) return;
+    void canvas.offsetWidth;  // the new layout first
+    draw(true);
+    if (!repaintFrame) {
+      repaintFrame = requestAnimationFrame(function () {
+        repaintFrame = 0;
+        if (running) draw(true);
+      });
+    }
+  }
+  if (window.ResizeObserver) new ResizeObserver(place).observe(canvas);
+  new MutationObserver(place).observe(document.body, { attributes: true, attributeFilter: ['class'] });
 
   // Runs the ticks that are due, shows the frame, and waits for the next due
   // time, which the module keeps on an absolute schedule.
@@ -154,8 +198,13 @@
   }
   window.addEventListener('blur', keyboardLost);
   document.addEventListener('visibilitychange', function () {
-    if (document.hidden) keyboardLost();
+    if (document.hidden) {
+      keyboardLost();
+    } else {
+      repaint();
+    }
   });
+  window.addEventListener('pageshow', repaint);
 
   // ---- Fullscreen: the whole page, so that the box shows over the game ----
 
@@ -360,16 +409,21 @@
       return Promise.reject(new Error('The recording ' + name + ' is on another site; put it beside the game' +
                                       ' and open index.html?replay=its-name.'));
     }
+    // Each engine words a failed fetch its own way: the page says it once,
+    // in its own words, whether the fetch failed here or in the service
+    // worker, which answers for a network it cannot reach.
+    const unreachable = new Error('The recording ' + name + ' could not be fetched, as the network cannot be' +
+                                  ' reached; check the connection and reload the page.');
     return fetch(url, { mode: 'same-origin', credentials: 'same-origin', cache: 'no-cache' }).then(
       function (response) {
         if (response.ok) return response.text();
+        if (response.headers.get(OFFLINE_HEADER)) throw unreachable;
         const status = (response.status + ' ' + response.statusText).trim();
         throw new Error('The recording ' + name + ' could not be fetched (' + status + '); put it beside' +
                         ' the game and open index.html?replay=its-name.');
       },
-      function (error) {
-        throw new Error('The recording ' + name + ' could not be fetched (' + error.message + '); check' +
-                        ' the connection and reload the page.');
+      function () {
+        throw unreachable;
       });
   }
 

@@ -25,7 +25,10 @@ self.addEventListener('activate', (event) => {
   })());
 });
 
-// The site from the cache; anything else (a recording to replay) from the network.
+// The site from the cache; anything else (a recording to replay) from the
+// network. A network that cannot be reached is an answer, not a rejected
+// promise, which each engine would word (and log) its own way: the page
+// (page.js) knows it by its header.
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== location.origin) return;
@@ -33,6 +36,14 @@ self.addEventListener('fetch', (event) => {
     const cache = await caches.open(CACHE);
     // The page's address may carry a query, such as ?replay=NAME.
     const kept = await cache.match(request, { ignoreSearch: request.mode === 'navigate' });
-    return kept || fetch(request);
+    if (kept) return kept;
+    try {
+      return await fetch(request);
+    } catch {
+      return new Response('The network cannot be reached.', {
+        status: 503, statusText: 'Service Unavailable',
+        headers: { 'Content-Type': 'text/plain; charset=utf-8', 'X-Mothership-Offline': '1' },
+      });
+    }
   })());
 });

@@ -37,50 +37,41 @@ bool WebRuntime::PagePad(FormEvents& form, const PadState& state) {
 }
 
 std::int64_t WebRuntime::Advance(FormEvents& form) {
-  while (!BoxOpen() && RunDueTick(form)) {
-  }
-  // While a box is up the page keeps the frame it opened on; the rules'
-  // later changes show once it is closed.
+  RunDueTicks(form);
   if (BoxOpen()) return -1;
-  PresentIfDirty();
   const auto wait = UntilNextTick();
   if (!wait) return -1;
   return *wait > 0 ? *wait : 0;
 }
 
-void WebRuntime::CloseBox() {
-  if (boxes_.empty()) return;
-  boxes_.pop_front();
-  changed_ = true;
-  if (boxes_.empty()) timers_.DropDuring(box_opened_, Clock());
-}
+namespace {
 
-void WebRuntime::Show(const Frame& frame, const std::vector<Rect>& changed) {
-  for (const Rect& r : changed) {
-    const int x0 = std::max(r.left, 0), x1 = std::min(r.left + r.width, frame.width);
-    const int y0 = std::max(r.top, 0), y1 = std::min(r.top + r.height, frame.height);
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        const size_t at = static_cast<size_t>(y) * static_cast<size_t>(frame.width) + static_cast<size_t>(x);
-        const std::uint32_t p = frame.px[at];
-        std::uint8_t* out = &rgba_[at * 4];
-        out[0] = static_cast<std::uint8_t>(p >> 16);
-        out[1] = static_cast<std::uint8_t>(p >> 8);
-        out[2] = static_cast<std::uint8_t>(p);
-        out[3] = 255;
-      }
+void ToRgba(const Frame& frame, Rect r, std::vector<std::uint8_t>& rgba) {
+  const int x0 = std::max(r.left, 0), x1 = std::min(r.left + r.width, frame.width);
+  const int y0 = std::max(r.top, 0), y1 = std::min(r.top + r.height, frame.height);
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const size_t at = static_cast<size_t>(y) * static_cast<size_t>(frame.width) + static_cast<size_t>(x);
+      const std::uint32_t p = frame.px[at];
+      std::uint8_t* out = &rgba[at * 4];
+      out[0] = static_cast<std::uint8_t>(p >> 16);
+      out[1] = static_cast<std::uint8_t>(p >> 8);
+      out[2] = static_cast<std::uint8_t>(p);
+      out[3] = 255;
     }
   }
+}
+
+}  // namespace
+
+void WebRuntime::Show(const Frame& frame, const std::vector<Rect>& changed) {
+  for (const Rect& r : changed) ToRgba(frame, r, rgba_);
   if (!changed.empty()) changed_ = true;
 }
 
-void WebRuntime::ShowBox(const std::string& text, const std::string& caption) {
-  // The frame is the one the rules drew up to this call (the explosion).
-  if (boxes_.empty()) {
-    box_opened_ = Clock();
-    changed_ = true;
-  }
-  boxes_.push_back(Box{text, caption, rgba_});
+void WebRuntime::BoxChanged() {
+  if (BoxOpen()) ToRgba(box().frame, Rect{0, 0, kClientWidth, kClientHeight}, under_);
+  changed_ = true;
 }
 
 }  // namespace ms

@@ -1,24 +1,20 @@
 // The run time in a browser page. The page owns the event loop: it hands
 // keys in, calls Advance at each tick's due time and puts Pixels() on its
-// canvas. A page cannot block in MsgBox, so the box is held here instead:
-// the rules' handler runs to its end at once, while the page shows the frame
-// as it was when the box opened, and no key or tick reaches the rules until
-// the player has closed it. What the player sees and what the rules do are
-// those of a box that blocks.
+// canvas. A page cannot block in MsgBox: the box is held (HeldBoxRuntime),
+// and the page shows it over the frame it opened on.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/launch.h"
-#include "runtime/live_runtime.h"
+#include "runtime/held_box.h"
 
 namespace ms {
 
-class WebRuntime : public LiveRuntime, public Platform {
+class WebRuntime : public HeldBoxRuntime, public Platform {
  public:
   LiveRuntime& runtime() override { return *this; }
   // Shows the first frame and returns: the page runs the loop. The page
@@ -46,33 +42,19 @@ class WebRuntime : public LiveRuntime, public Platform {
   // box is open.
   std::int64_t Advance(FormEvents& form);
 
-  // The box the page must show, oldest first.
-  bool BoxOpen() const { return !boxes_.empty(); }
-  const std::string& BoxText() const { return boxes_.front().text; }
-  const std::string& BoxCaption() const { return boxes_.front().caption; }
-  // The player dismissed the box: the rules go on, and the ticks that fell
-  // due while it was up are dropped.
-  void CloseBox();
-
   // What the canvas shows now, as RGBA rows of kClientWidth pixels.
-  const std::uint8_t* Pixels() const { return boxes_.empty() ? rgba_.data() : boxes_.front().under.data(); }
+  const std::uint8_t* Pixels() const { return BoxOpen() ? under_.data() : rgba_.data(); }
   // True once after each change of Pixels().
   bool TakeChanged() { return std::exchange(changed_, false); }
 
 
  protected:
   void Show(const Frame& frame, const std::vector<Rect>& changed) override;
-  void ShowBox(const std::string& text, const std::string& caption) override;
+  void BoxChanged() override;
 
  private:
-  struct Box {
-    std::string text, caption;
-    std::vector<std::uint8_t> under;  // the frame as the box opened on it
-  };
-
   std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(static_cast<size_t>(kClientWidth) * kClientHeight * 4);
-  std::deque<Box> boxes_;
-  std::int64_t box_opened_ = 0;
+  std::vector<std::uint8_t> under_ = rgba_;  // the frame under the box shown
   bool changed_ = true;
   int fullscreen_toggles_ = 0;
   std::string said_;

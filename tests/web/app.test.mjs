@@ -1,16 +1,17 @@
-// The site as an installed web app, in Debian's Chromium: Chromium finds it
-// installable, with icons drawn from the art; the service worker keeps the
-// site, so that with the network gone a reload still plays; a new version of
-// the site replaces the kept one on the next visit.
+// The site as an installed web app, in Chromium and Firefox (BROWSER; see
+// harness.mjs): Chromium finds it installable, with icons drawn from the
+// art; the service worker keeps the site, so that with the network gone a
+// reload still plays, and a recording asked for says so in the page's own
+// words; a new version of the site replaces the kept one on the next visit.
 //
-// usage: node --test app.test.mjs   with SITE (build-web/site) in the environment.
+// usage: BROWSER=... node --test app.test.mjs   with SITE (build-web/site) in the environment.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { PNG } from 'pngjs';
-import { launch, serve, canvasPixels, pageReady } from './harness.mjs';
+import { cannot, launch, serve, canvasPixels, pageReady } from './harness.mjs';
 
 const site = process.env.SITE;
 assert.ok(site, 'set SITE');
@@ -42,7 +43,7 @@ async function controlledPage(root) {
 
 const keptCaches = (page) => page.evaluate(async () => (await caches.keys()).filter((n) => n.startsWith('mothership-')));
 
-test('Chromium finds the page installable, with icons drawn from the art', async () => {
+test('Chromium finds the page installable, with icons drawn from the art', { skip: cannot('cdp') }, async () => {
   const { server, page } = await controlledPage(site);
   const cdp = await page.createCDPSession();
   const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
@@ -71,7 +72,7 @@ test('Chromium finds the page installable, with icons drawn from the art', async
   await server.cut();
 });
 
-test('with the network cut off, a reload still plays from the title card', async () => {
+test('with the network cut off, a reload still plays from the title card', { skip: cannot('serviceWorker') }, async () => {
   const { server, page } = await controlledPage(site);
   const title = await canvasPixels(page);
   const kept = await page.evaluate(async () => {
@@ -82,7 +83,6 @@ test('with the network cut off, a reload still plays from the title card', async
     assert.ok(kept.includes(file), `${file} is not kept: ${kept}`);
   }
 
-  await page.setOfflineMode(true);
   await server.cut();
   const asked = server.requests.length;
   await page.reload();
@@ -98,10 +98,18 @@ test('with the network cut off, a reload still plays from the title card', async
     return d[0] === 64 && d[1] === 64 && d[2] === 0;
   }, { timeout: 5000 });
   assert.equal(server.requests.length, asked, 'the server was asked for something while cut off');
+
+  // A recording the worker does not keep: the page says the network cannot
+  // be reached, in its own words, and plays on.
+  await page.goto(server.url + '?replay=away.sim');
+  await page.waitForFunction(() => window.mothership, { timeout: 20000 });
+  const sentence = await page.$eval('#problem', (e) => (e.hidden ? null : e.textContent));
+  assert.equal(sentence, 'The recording away.sim could not be fetched, as the network cannot be reached;' +
+                         ' check the connection and reload the page.');
   await page.close();
 });
 
-test('a new version of the site replaces the kept one on the next visit', async () => {
+test('a new version of the site replaces the kept one on the next visit', { skip: cannot('serviceWorker') }, async () => {
   const copy = path.join(scratch, 'site');
   fs.cpSync(site, copy, { recursive: true });
   const { server, page } = await controlledPage(copy);

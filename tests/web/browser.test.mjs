@@ -1,13 +1,15 @@
-// The browser build in Debian's Chromium: the page against the desktop
-// simulator's title frame, the keys, and the GAME OVER box, which must hold
-// the game as a blocking box would; recordings made and replayed in the page
-// against the desktop simulator and game; keys let go of in another tab; the
-// page's icon; fullscreen, a pad (a stub: Chromium has none) and a touch
-// screen's buttons.
+// The browser build in each engine (BROWSER: chromium, firefox or webkit;
+// see harness.mjs): the page against the desktop simulator's title frame,
+// on screen at each pixel ratio and after the page's own layout changes;
+// the keys, and the GAME OVER box, which must hold the game as a blocking
+// box would; recordings made and replayed in the page against the desktop
+// simulator and game; keys let go of in another tab; the page's icon;
+// fullscreen, a pad (a stub in Chromium, Firefox's own test pad) and a
+// touch screen's buttons.
 //
-// usage: node --test browser.test.mjs   with SITE (build-web/site) and
-// NATIVE_SIM (the desktop build's mothership-sim) in the environment; the
-// desktop game is taken from beside it, or from NATIVE_GAME.
+// usage: BROWSER=... node --test browser.test.mjs   with SITE (build-web/site)
+// and NATIVE_SIM (the desktop build's mothership-sim) in the environment;
+// the desktop game is taken from beside it, or from NATIVE_GAME.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -16,7 +18,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { PNG } from 'pngjs';
-import { launch, serve, canvasPixels, pageReady } from './harness.mjs';
+import { ENGINE, cannot, launch, serve, canvasOnScreen, canvasPixels, pageReady } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const site = process.env.SITE;
@@ -26,7 +28,7 @@ const nativeGame = process.env.NATIVE_GAME || path.join(path.dirname(nativeSim),
 assert.ok(fs.existsSync(nativeGame), `no desktop game at ${nativeGame}; build it, or set NATIVE_GAME`);
 
 const WIDTH = 325, HEIGHT = 358;
-let server, browser, page, scratch;
+let server, browser, page, scratch, downloads;
 
 // A snapshot the desktop simulator writes while it runs this script, which
 // names the file as SNAPSHOT in a `shot` or `boxshot` line: RGBA.
@@ -102,7 +104,8 @@ const pixel = (frame, x, y) => Array.from(frame.slice((y * WIDTH + x) * 4, (y * 
 before(async () => {
   scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'mothership-web-'));
   server = await serve(site);
-  browser = await launch(scratch);
+  downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
+  browser = await launch(scratch, { downloads });
   page = await browser.newPage();
   await page.setViewport({ width: 800, height: 800 });
   await pageReady(page, server.url);
@@ -198,13 +201,13 @@ async function boxClosed(page) {
   await page.waitForFunction(() => window.mothership._ms_box_open() === 0, { timeout: 3000 });
 }
 
-test('Escape closes the box too, and the offline page plays from disk', async () => {
+test('Escape closes the box too, and the offline page plays from disk', { skip: cannot('tabs') }, async () => {
   const offline = await browser.newPage();
   await offline.bringToFront();
   await offline.setViewport({ width: 400, height: 400 });
   await pageReady(offline, 'file://' + path.resolve(site, 'mothership-offline.html'));
   assert.equal(difference(await canvasPixels(offline), nativeTitle()).pixels, 0, 'pixels differ from the title card');
-  await offline.keyboard.press('Space');
+  await offline.keyboard.press(' ');
   await sleep(800);
   await offline.keyboard.down('ArrowRight');
   await offline.waitForSelector('#box[open]', { timeout: 15000 });
@@ -275,46 +278,86 @@ const shown = (p) => p.$eval('#problem', (e) => (e.hidden ? null : e.textContent
 async function playsOn(p) {
   assert.equal(await p.evaluate(() => window.mothership._ms_replaying()), 0);
   assert.equal((await state(p)).mode, 0);
-  await p.keyboard.press('Space');
+  await p.keyboard.press(' ');
   assert.equal((await state(p)).mode, 1);
 }
 
-// Every pixel of the shown canvas, at `scale` device pixels a game pixel,
-// against the frame: how many differ.
-function differingOnScreen(png, frame, scale) {
-  const shot = PNG.sync.read(png);
-  if (shot.width !== WIDTH * scale || shot.height !== HEIGHT * scale) return -1;
+// Every device pixel of the canvas as the screen shows it, against the
+// frame at the page's whole scale: how many differ.
+async function differingOnScreen(p, frame) {
+  const shown = await canvasOnScreen(p);
+  const scale = shown.width / WIDTH;
+  assert.ok(Number.isInteger(scale) && shown.height === HEIGHT * scale,
+            `the canvas shows as ${shown.width} x ${shown.height} device pixels, no whole scale of the game`);
   let pixels = 0;
-  for (let y = 0; y < shot.height; ++y) {
-    for (let x = 0; x < shot.width; ++x) {
-      const at = (y * shot.width + x) * 4, want = (Math.floor(y / scale) * WIDTH + Math.floor(x / scale)) * 4;
-      if (shot.data[at] !== frame[want] || shot.data[at + 1] !== frame[want + 1] || shot.data[at + 2] !== frame[want + 2]) ++pixels;
+  for (let y = 0; y < shown.height; ++y) {
+    for (let x = 0; x < shown.width; ++x) {
+      const at = (y * shown.width + x) * 4, want = (Math.floor(y / scale) * WIDTH + Math.floor(x / scale)) * 4;
+      if (shown.data[at] !== frame[want] || shown.data[at + 1] !== frame[want + 1] || shown.data[at + 2] !== frame[want + 2]) ++pixels;
     }
   }
   return pixels;
 }
 
+// Device pixel ratios: whole ones, and the fractions of desktops scaled by a
+// quarter or a half, which no engine may round a row or a column away at.
+const RATIOS = cannot('ratios') ? [1] : [1, 1.25, 1.5, 2, 3];
+
 // The recording every window replays: the frame under its GAME OVER box
 // (the score, the enemies, the explosion) and the title card after it, as
-// the desktop simulator draws them, at one and at two device pixels a game pixel.
-test('the page shows exactly the frames the desktop simulator draws', async () => {
+// the desktop simulator draws them, at each device pixel ratio, on screen.
+// Faults found and not yet mended: run and reported as to do, not yet held to.
+const OPEN_FAULTS = {
+  // Four corner pixels at 400 x 470 (and a whole row at some other sizes).
+  chromium: { 1.25: 'Chromium at a ratio of 1.25 still differs on screen' },
+};
+
+test('the page shows exactly the frames the desktop simulator draws', async (t) => {
   const recording = fs.readFileSync(path.join(here, '..', 'data', 'recordings', 'gameover.sim'), 'utf8');
   const title = nativeTitle();
   const under = nativeSnapshot('boxshot SNAPSHOT\n' + recording);
   server.extra.set('/every-window.sim', recording);
-  for (const scale of [1, 2]) {
+  for (const ratio of RATIOS) await t.test(`at a device pixel ratio of ${ratio}`, { todo: OPEN_FAULTS[ENGINE]?.[ratio] }, async () => {
     const p = await browser.newPage();
     await p.bringToFront();
-    await p.setViewport({ width: 400, height: 470, deviceScaleFactor: scale });
+    await p.setViewport({ width: 400, height: 470, deviceScaleFactor: ratio });
     await pageReady(p, server.url + '?replay=every-window.sim');
     await p.waitForSelector('#box[open]', { timeout: 20000 });
-    assert.equal(difference(await canvasPixels(p), under).pixels, 0, `scale ${scale}: pixels differ under the box`);
+    assert.equal(difference(await canvasPixels(p), under).pixels, 0, `ratio ${ratio}: pixels differ under the box`);
     await p.keyboard.press('Enter');
     await boxClosed(p);
-    const shown = await (await p.$('#screen')).screenshot();
-    assert.equal(differingOnScreen(shown, title, scale), 0, `scale ${scale}: pixels of the title card differ on screen`);
-    await p.close();
+    try {
+      assert.equal(await differingOnScreen(p, title), 0, `ratio ${ratio}: pixels of the title card differ on screen`);
+    } finally {
+      await p.close();
+    }
+  });
+});
+
+// Nothing new to draw on the title card or under the box: the page must put
+// the frame again when its layout changes, or an engine may show black.
+test('the picture stays on screen when the layout changes under it', async () => {
+  // Tall enough for the touch layout's buttons under the picture.
+  const p = await browser.newPage();
+  await p.bringToFront();
+  await p.setViewport({ width: 800, height: 1300 });
+  await pageReady(p, server.url);
+  const title = nativeTitle();
+  const changes = [
+    { what: 'the touch layout switched on', change: () => document.body.classList.add('touch') },
+    { what: 'the touch layout switched off', change: () => document.body.classList.remove('touch') },
+    { what: 'the canvas hidden', change: () => { document.getElementById('screen').style.display = 'none'; } },
+    { what: 'the canvas shown again', change: () => { document.getElementById('screen').style.display = ''; } },
+    { what: 'the window resized', change: () => window.dispatchEvent(new Event('resize')) },
+  ];
+  assert.equal(await differingOnScreen(p, title), 0, 'the title card is not on screen');
+  for (const c of changes) {
+    await p.evaluate(c.change);
+    await frames(p, 3);
+    if (c.what === 'the canvas hidden') continue;
+    assert.equal(await differingOnScreen(p, title), 0, `${c.what}: pixels of the title card differ on screen`);
   }
+  await p.close();
 });
 
 test('recordings play back in the page and the simulator alike', async (t) => {
@@ -334,9 +377,9 @@ test('recordings play back in the page and the simulator alike', async (t) => {
     await p.close();
   });
 
-  await t.test('a game played in the page replays in the simulator to the same state', async () => {
+  await t.test('a game played in the page replays in the simulator to the same state', async (t) => {
     const p = await openPage(server.url);
-    await p.keyboard.press('Space');
+    await p.keyboard.press(' ');
     await sleep(700);  // the descent
     await p.keyboard.down('KeyZ');
     await sleep(300);
@@ -356,18 +399,19 @@ test('recordings play back in the page and the simulator alike', async (t) => {
     }
     assert.equal(nativeEnd(played.recording), played.state);
 
+    if (cannot('files')) {
+      t.diagnostic(`Save recording is not checked: ${cannot('files')}`);
+      await p.close();
+      return;
+    }
     // Save recording downloads the game so far, which the simulator takes.
-    const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
-    const cdp = await browser.target().createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
     await p.click('#save');
-    const name = await waitFor('the download', () => fs.readdirSync(downloads).find((f) => !f.endsWith('.crdownload')), 10);
+    const name = await waitFor('the download', () => fs.readdirSync(downloads).find((f) => /\.sim$/.test(f)), 10);
     assert.match(name, /^mothership-\d{8}-\d{6}\.sim$/);
     const saved = fs.readFileSync(path.join(downloads, name), 'utf8');
     assert.ok(saved.length >= played.recording.length && (await p.evaluate(() => window.mothership.recording())).startsWith(saved),
               'the download is not the recording so far');
     nativeEnd(saved);
-    await cdp.detach();
     await p.close();
   });
 });
@@ -381,11 +425,21 @@ test('a recording the game refuses is named in one sentence, as text, and a fres
   for (const c of cases) {
     server.extra.set('/' + c.name, c.recording);
     const p = await openPage(server.url + '?replay=' + c.name);
+    // The step reader's own words, with the line, as the desktop says them.
+    assert.match(await shown(p), /line \d+: /, c.what);
     assert.equal(await shown(p), desktopRefusal(c.recording), c.what);
     assert.equal(await p.evaluate(() => document.querySelectorAll('img').length + (window.pwned ? 1 : 0)), 0, c.what);
     await playsOn(p);
     await p.close();
   }
+
+  // A network that breaks: the page's own sentence, the same in every engine.
+  server.dropped.add('/broken.sim');
+  const broken = await openPage(server.url + '?replay=broken.sim');
+  assert.equal(await shown(broken), 'The recording broken.sim could not be fetched, as the network cannot be reached;' +
+                                    ' check the connection and reload the page.');
+  await playsOn(broken);
+  await broken.close();
 
   // A name that is not there, with markup in it.
   const name = '<img src=x onerror="window.pwned=3">.sim';
@@ -418,9 +472,9 @@ test('a recording on another site is refused before anything is asked of that si
   }
 });
 
-test('a key let go of in another tab is let go of in the game', async () => {
+test('a key let go of in another tab is let go of in the game', { skip: cannot('tabs') }, async () => {
   const p = await openPage(server.url);
-  await p.keyboard.press('Space');
+  await p.keyboard.press(' ');
   await sleep(700);  // the descent
   await p.keyboard.down('KeyZ');
   await waitFor('the craft to climb to the ceiling', async () => {
@@ -441,7 +495,7 @@ test('a key let go of in another tab is let go of in the game', async () => {
   await p.close();
 });
 
-test("the page's icon is the game's own, and nothing the pages ask for is missing", async () => {
+test("the page's icon is the game's own, and nothing the pages ask for is missing", { skip: cannot('network') }, async () => {
   const p = await browser.newPage();
   const missing = [];
   p.on('response', (r) => { if (r.status() >= 400) missing.push(`${r.status()} ${r.url()}`); });
@@ -451,7 +505,7 @@ test("the page's icon is the game's own, and nothing the pages ask for is missin
   const icon = await p.$eval('link[rel="icon"]', (link) => link.href);
   await p.goto(server.url + 'licences.html', { waitUntil: 'networkidle0' });
   assert.deepEqual(missing, []);
-  assert.ok(server.requests.includes(new URL(icon).pathname), 'Chromium did not ask for the icon');
+  assert.ok(server.requests.includes(new URL(icon).pathname), 'the browser did not ask for the icon');
 
   const png = PNG.sync.read(fs.readFileSync(path.join(site, new URL(icon).pathname)));
   const picture = art('icon');
@@ -471,7 +525,7 @@ test("the page's icon is the game's own, and nothing the pages ask for is missin
   await p.close();
 });
 
-test('the offline page replays a recording chosen with its button or dropped on it', async () => {
+test('the offline page replays a recording chosen with its button or dropped on it', { skip: cannot('files') }, async () => {
   const offline = await openPage('file://' + path.resolve(site, 'mothership-offline.html') + '?replay=gameover.sim');
   // From disk it cannot fetch, and says how else to give it the recording.
   const fromDisk = await shown(offline);
@@ -513,6 +567,14 @@ function shownScale(p) {
 
 const fullscreen = (p) => p.evaluate(() => document.fullscreenElement === document.documentElement);
 
+// In fullscreen: the largest whole scale the screen takes (headless
+// Chromium's screen is the viewport, headless Firefox's a screen of its own).
+const fullScale = (p) => p.evaluate(() => {
+  const c = document.getElementById('screen');
+  const scale = Math.floor(Math.min(innerWidth * devicePixelRatio / c.width, innerHeight * devicePixelRatio / c.height));
+  return { x: scale, y: scale, centred: true };
+});
+
 // These of an object's fields.
 const pick = (object, ...keys) => Object.fromEntries(keys.map((k) => [k, object[k]]));
 
@@ -522,7 +584,7 @@ const frames = (p, n) => p.evaluate((n) => new Promise((resolve) => {
   next();
 }), n);
 
-test('F11, Alt+Enter and the button toggle fullscreen, and the box shows over it', async (t) => {
+test('F11, Alt+Enter and the button toggle fullscreen, and the box shows over it', { skip: cannot('fullscreen') }, async (t) => {
   // Twice the game fits these 800 x 730 device pixels, but only once beside the bar.
   const p = await browser.newPage();
   await p.bringToFront();
@@ -546,7 +608,8 @@ test('F11, Alt+Enter and the button toggle fullscreen, and the box shows over it
       await way.press();
       await waitFor('fullscreen', () => fullscreen(p), 3);
       const full = await shownScale(p);
-      assert.deepEqual(full, { x: 2, y: 2, centred: true });
+      assert.deepEqual(full, await fullScale(p));
+      assert.ok(full.x >= 2, `scale ${full.x} in fullscreen`);
       assert.equal(await p.$eval('#bar', (bar) => getComputedStyle(bar).display), 'none');
       const s = await state(p);
       assert.equal(s.mode, 0, 'a game started');
@@ -566,7 +629,7 @@ test('F11, Alt+Enter and the button toggle fullscreen, and the box shows over it
   await t.test('the GAME OVER box shows over the fullscreen game, and OK brings back its title card', async () => {
     await p.keyboard.press('F11');
     await waitFor('fullscreen', () => fullscreen(p), 3);
-    await p.keyboard.press('Space');
+    await p.keyboard.press(' ');
     // The descent ignores steering: once it is over, to the right wall.
     await waitFor('play', async () => (await state(p)).timers[0] === 1, 3);
     await p.keyboard.down('ArrowRight');
@@ -583,45 +646,55 @@ test('F11, Alt+Enter and the button toggle fullscreen, and the box shows over it
     assert.ok(await fullscreen(p), 'closing the box left fullscreen');
     assert.equal((await state(p)).mode, 0);
     assert.equal(difference(await canvasPixels(p), nativeTitle()).pixels, 0, 'pixels differ from the title card');
-    assert.deepEqual(await shownScale(p), { x: 2, y: 2, centred: true });
+    assert.deepEqual(await shownScale(p), await fullScale(p));
     await p.keyboard.press('F11');
     await waitFor('the window again', async () => !(await fullscreen(p)), 3);
   });
   await p.close();
 });
 
-test('a pad plays through the Gamepad API, as the keys it stands for', async (t) => {
-  // Chromium has no pads of its own: this one is a stub the test presses.
-  const p = await browser.newPage();
-  await p.evaluateOnNewDocument(() => {
+// A pad the test presses, standard mapping: a stub of the Gamepad API
+// (Chromium has no pads of its own, and Firefox's test pad service refuses
+// a page, headless, with NS_ERROR_UNEXPECTED).
+async function testPad(p) {
+  await p.evaluate(() => {
     const pad = { id: 'stub', index: 0, connected: true, mapping: 'standard', timestamp: 0, axes: [0, 0, 0, 0],
                   buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
-    window.stubPad = { pad, plugged: true };
+    window.stubPad = { pad, plugged: false };
     Navigator.prototype.getGamepads = () => [window.stubPad.plugged ? pad : null, null, null, null];
   });
+  return {
+    plug: async (plugged) => {
+      await p.evaluate((plugged) => {
+        window.stubPad.plugged = plugged;
+        window.dispatchEvent(new Event(plugged ? 'gamepadconnected' : 'gamepaddisconnected'));
+      }, plugged);
+      await frames(p, 2);
+    },
+    set: async (buttons, stick) => {
+      await p.evaluate((buttons, stick) => {
+        const { pad } = window.stubPad;
+        for (const [n, down] of Object.entries(buttons)) {
+          pad.buttons[n] = { pressed: down, touched: down, value: down ? 1 : 0 };
+        }
+        if (stick !== undefined) pad.axes[0] = stick;
+      }, buttons, stick);
+      await frames(p, 2);
+    },
+  };
+}
+
+test('a pad plays through the Gamepad API, as the keys it stands for', { skip: cannot('pad') }, async (t) => {
+  const p = await browser.newPage();
   await p.bringToFront();
   await p.setViewport({ width: 800, height: 800 });
   await pageReady(p, server.url);
+  const pad = await testPad(p);
 
   const A = 0, START = 9, LEFT = 14, RIGHT = 15;
   // Sets buttons (by number) and the left stick, then lets the page read them.
-  const setPad = async ({ buttons = {}, stick }) => {
-    await p.evaluate((buttons, stick) => {
-      const { pad } = window.stubPad;
-      for (const [n, down] of Object.entries(buttons)) {
-        pad.buttons[n] = { pressed: down, touched: down, value: down ? 1 : 0 };
-      }
-      if (stick !== undefined) pad.axes[0] = stick;
-    }, buttons, stick);
-    await frames(p, 2);
-  };
-  const plug = async (plugged) => {
-    await p.evaluate((plugged) => {
-      window.stubPad.plugged = plugged;
-      window.dispatchEvent(new Event(plugged ? 'gamepadconnected' : 'gamepaddisconnected'));
-    }, plugged);
-    await frames(p, 2);
-  };
+  const setPad = ({ buttons = {}, stick }) => pad.set(buttons, stick);
+  const plug = pad.plug;
   await plug(true);
 
   await t.test('A starts a game and holds Z', async () => {
@@ -682,7 +755,11 @@ test('a pad plays through the Gamepad API, as the keys it stands for', async (t)
   await p.close();
 });
 
-test('a touch screen plays with buttons of its own', async (t) => {
+test('a touch screen plays with buttons of its own', { skip: cannot('touch') }, async (t) => {
+  // Chromium takes a finger's pointer from each page's viewport; Firefox
+  // from its prefs, so a browser of its own.
+  const touching = ENGINE === 'firefox' ? await launch(scratch, { coarse: true }) : browser;
+  t.after(() => (touching !== browser ? touching.close() : undefined));
   await t.test('the buttons show on touch screens only, and the picture fits the screen beside them', async () => {
     for (const id of ['#steer', '#thrust']) {
       assert.equal(await page.$eval(id, (e) => getComputedStyle(e).display), 'none', `${id} on a desk`);
@@ -698,7 +775,7 @@ test('a touch screen plays with buttons of its own', async (t) => {
       { what: 'a squarish screen on its side', viewport: { width: 760, height: 740, deviceScaleFactor: 1, isLandscape: true }, scale: 1 },
       { what: 'a squarish screen upright', viewport: { width: 700, height: 760, deviceScaleFactor: 1 }, scale: 1 },
     ];
-    const p = await browser.newPage();
+    const p = await touching.newPage();
     await p.bringToFront();
     for (const s of screens) {
       await p.setViewport({ ...s.viewport, isMobile: true, hasTouch: true });
@@ -723,7 +800,7 @@ test('a touch screen plays with buttons of its own', async (t) => {
     await p.close();
   });
 
-  const p = await browser.newPage();
+  const p = await touching.newPage();
   await p.bringToFront();
   await p.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
   await pageReady(p, server.url);
@@ -773,9 +850,11 @@ test('a touch screen plays with buttons of its own', async (t) => {
     await p.touchscreen.tap(...await centre('#box-ok'));
     await boxClosed(p);
     assert.equal((await state(p)).mode, 0);
-    // The button the finger left while the box was up takes the next one.
+    // The button the finger left while the box was up takes the next one:
+    // its key starts the game (which steers only once its descent is over).
     const again = await p.touchscreen.touchStart(...right);
-    assert.deepEqual(pick(await state(p), 'mode', 'dx'), { mode: 1, dx: 5 });
+    assert.equal((await state(p)).mode, 1);
+    assert.match((await p.evaluate(() => window.mothership.recording())).split('# GAME OVER')[1], /^down 39$/m);
     await again.end();
     const recording = await p.evaluate(() => window.mothership.recording());
     for (const key of ['down 32', 'up 32', 'down 90', 'up 90', 'down 39', 'up 39', 'down 37', 'up 37']) {

@@ -66,6 +66,7 @@ inline int Differing(const Image& shown, const std::vector<std::uint32_t>& frame
 // is dismissed and the title card comes back.
 inline void ExpectTheSimulatorsFrames(X& x, Window w, int scale, const std::vector<std::uint32_t>& title,
                                       const std::vector<std::uint32_t>& under_box) {
+  ASSERT_TRUE(Eventually([&] { return x.WhollyOnScreen(w); })) << "the window is not wholly on the screen";
   int left, top, right, bottom;
   x.ScreenRect(w, 0, left, top, right, bottom);
 

@@ -71,7 +71,7 @@ TEST(Window, ScaleEnlargesTheWindowAndEveryPixel) {
     std::string err;
   } cases[] = {{{}, {"--scale", "2"}, ""},
                {{"MOTHERSHIP_SCALE=2"}, {}, ""},
-               {{}, {"--scale", "4"}, "mothership: a scale of 4 does not fit the screen's 1024 x 743 usable pixels; using 2.\n"}};
+               {{}, {"--scale", "4"}, "mothership: a scale of 4 does not fit the screen's 1024 x 768 usable pixels; using 2.\n"}};
   for (const auto& c : cases) {
     X x;
     ASSERT_NE(x.d(), nullptr);
@@ -82,6 +82,7 @@ TEST(Window, ScaleEnlargesTheWindowAndEveryPixel) {
     ASSERT_TRUE(XGetWindowAttributes(x.d(), w, &a));
     EXPECT_EQ(a.width, 650);
     EXPECT_EQ(a.height, 716);
+    ASSERT_TRUE(Eventually([&] { return x.WhollyOnScreen(w); })) << "the window is not wholly on the screen";
     // The title card drawn in 2 x 2 blocks of one colour each.
     EXPECT_TRUE(Eventually([&] { return x.Count(w, 100, 60, 400, 180, 0xff00ff) > 800; }));
     EXPECT_TRUE(InBlocks(x.Snapshot(w), 2));

@@ -105,13 +105,20 @@ class Process {
 };
 
 #if defined(GAME_PATH)
-// The game built here, with these environment changes and arguments.
+// The game built here, with these environment changes and arguments; or the
+// command in MOTHERSHIP_GAME, words split at spaces: a game built for another
+// CPU, started through its emulator ("qemu-aarch64 build-arm64/mothership").
 struct Game : Process {
   explicit Game(const std::vector<std::string>& env_changes = {}, std::vector<std::string> args = {})
-      : Process(With(GAME_PATH, std::move(args)), env_changes) {}
-  static std::vector<std::string> With(std::string program, std::vector<std::string> args) {
-    args.insert(args.begin(), std::move(program));
-    return args;
+      : Process(With(std::move(args)), env_changes) {}
+  static std::vector<std::string> With(std::vector<std::string> args) {
+    std::vector<std::string> command;
+    const char* given = std::getenv("MOTHERSHIP_GAME");
+    std::istringstream words(given ? given : "");
+    for (std::string word; words >> word;) command.push_back(word);
+    if (command.empty()) command.push_back(GAME_PATH);
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
   }
 };
 #endif
@@ -297,6 +304,17 @@ class X {
     top = sy - margin;
     right = sx + a.width + margin;
     bottom = sy + a.height + margin;
+  }
+
+  // Whether the window's client area lies wholly on the screen, where
+  // nothing of the desktop's own (no tray: tests/x11/with-x) covers it: its
+  // pixels read from the screen are then all its own.
+  bool WhollyOnScreen(Window w) {
+    int left, top, right, bottom;
+    ScreenRect(w, 0, left, top, right, bottom);
+    const int screen = DefaultScreen(d_);
+    return right > left && left >= 0 && top >= 0 && right <= DisplayWidth(d_, screen) &&
+           bottom <= DisplayHeight(d_, screen);
   }
 
   // Pixels of one colour on screen, over a rectangle of the window's client area.
