@@ -209,13 +209,12 @@ TEST(Wayland, CrispAtTheOutputsScaleAndOnAnotherOutput) {
 }
 
 // The recording every window replays, recorded again with what follows: the
-// title card, then the GAME OVER box drawn inside the window over the
+// GAME OVER box drawn inside the window over the
 // simulator's frame, Return closing it, a game played on with the keyboard,
 // and the compositor closing the window. The simulator, given the new
 // recording, ends where the window did.
 TEST(Wayland, TheRecordingReplaysWithTheBoxInsideThenPlayGoesOnToTheSimulatorsEnd) {
   const std::string replay = std::string(DATA_DIR) + "/recordings/gameover.sim";
-  const std::vector<std::uint32_t> title = SimulatorTitleCard();
   const std::vector<std::uint32_t> under = SimulatorFrameUnderTheBox(replay);
   ASSERT_EQ(under.size(), static_cast<size_t>(ms::kClientWidth * ms::kClientHeight));
   // The box as the shared picture draws it over that frame.
@@ -233,12 +232,9 @@ TEST(Wayland, TheRecordingReplaysWithTheBoxInsideThenPlayGoesOnToTheSimulatorsEn
   Keyboard keys;  // on the seat before the game starts, as a real one is
   Game game({"MOTHERSHIP_STATE=" + state}, {"--replay", replay, "--record", recording});
   ASSERT_GT(WaitForGame().width, 0) << game.Stderr();
+  // The replay leaves the title card after a second, which a loaded
+  // machine's screenshot may miss: the first test checks the card.
   int differs = -1;
-  EXPECT_TRUE(Eventually([&] {
-    differs = Differing(Window(), title, 1, 0, 0);
-    return differs == 0;
-  }, 900ms)) << differs << " pixels of the title card differ";
-
   EXPECT_TRUE(Eventually([&] {
     differs = Differing(Window(), boxed.px, 1, 0, 0);
     return differs == 0;
