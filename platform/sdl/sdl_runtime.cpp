@@ -123,7 +123,9 @@ int DesktopScale() {
 // instead of asking it to close. What the game then sends to it fails, and
 // Xlib's default answer to a failed request is to end the program on the
 // spot, before the recording and the state are written. Such failures are
-// taken as the window having gone; any other goes to the handler before.
+// taken as the window having gone. A request to a window that is gone
+// already (the box's, just closed, which SDL may still address) is
+// harmless; any other failure goes to the handler before.
 std::atomic<unsigned long> g_game_window{0};
 std::atomic<bool> g_window_gone{false};
 XErrorHandler g_previous_handler = nullptr;
@@ -133,6 +135,7 @@ int OnXError(Display* display, XErrorEvent* error) {
     g_window_gone = true;
     return 0;
   }
+  if (error->error_code == BadWindow) return 0;
   return g_previous_handler ? g_previous_handler(display, error) : 0;
 }
 #endif
