@@ -29,14 +29,13 @@ const LIMITS = {
   },
   webkit: {
     cdp: 'only Chromium answers the DevTools protocol (installability)',
-    tabs: "WebKitWebDriver drives one window, with no tab of another's to switch to",
-    pad: 'WebKitGTK has no test pad, and a page cannot make one',
-    touch: "WebKitWebDriver cannot press with two fingers",
-    fullscreen: "MiniBrowser under WebDriver has no fullscreen of its own to test",
-    files: 'WebKitWebDriver cannot choose a file or follow a download',
-    network: 'WebKitWebDriver reports no requests and cannot cut the network',
+    tabs: 'this driver keeps one MiniBrowser window, with no other tab to switch to',
+    pad: 'WebKitGTK has no test pad',
+    touch: 'WebKitWebDriver cannot press with two fingers',
+    fullscreen: 'this driver has no fullscreen of MiniBrowser to check',
+    files: 'classic WebDriver follows no download, and this driver chooses no file',
+    network: 'classic WebDriver reports no requests or responses',
     ratios: 'WebKitGTK takes its pixel ratio from the display, once, at start',
-    serviceWorker: "MiniBrowser's automation session keeps no service worker",
   },
 };
 
@@ -327,6 +326,10 @@ class WebKitPage {
     await this.command('POST', '/url', { url });
   }
 
+  async reload() {
+    await this.command('POST', '/refresh', {});
+  }
+
   // The window sized for this viewport; the pixel ratio is the display's.
   async setViewport({ width, height, deviceScaleFactor = 1 }) {
     if (deviceScaleFactor !== 1) throw new Error(cannot('ratios'));
@@ -335,17 +338,15 @@ class WebKitPage {
     await this.command('POST', '/window/rect', { x: 0, y: 0, width: width + chrome[0], height: height + chrome[1] });
   }
 
+  // WebDriver waits for the promise a script returns.
   async evaluate(fn, ...args) {
-    const script = `return (${fn}).apply(null, arguments);`;
-    return this.command('POST', '/execute/async', {
-      script: `const done = arguments[arguments.length - 1];
-               Promise.resolve().then(() => (function () { ${script} }).apply(null, Array.from(arguments).slice(0, -1)))
-                 .then((v) => done({ ok: v === undefined ? null : v }), (e) => done({ error: String(e) }));`,
+    const r = await this.command('POST', '/execute/sync', {
+      script: `return Promise.resolve().then(() => (${fn}).apply(null, arguments))
+                 .then((v) => ({ ok: v === undefined ? null : v }), (e) => ({ error: String(e) }));`,
       args,
-    }).then((r) => {
-      if (r.error) throw new Error(r.error);
-      return r.ok;
     });
+    if (r.error) throw new Error(r.error);
+    return r.ok;
   }
 
   $eval(selector, fn, ...args) {
