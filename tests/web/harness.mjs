@@ -400,7 +400,7 @@ class WebKitPage {
 
 // An X window dump of a 24-bit TrueColor screen (xwd's format: a header of
 // big-endian words, a colour map, then the pixels, 3 or 4 bytes each) as RGBA.
-export function readXwd(buffer) {
+function readXwd(buffer) {
   const word = (n) => buffer.readUInt32BE(n * 4);
   const headerSize = word(0), depth = word(3), width = word(4), height = word(5);
   const byteOrder = word(7), bitsPerPixel = word(11), bytesPerLine = word(12), colours = word(19);
