@@ -279,18 +279,24 @@ class WebKitBrowser {
     return answer.value;
   }
 
-  // WebKitWebDriver keeps one session at a time: a new page closes the last.
+  // WebKitWebDriver keeps one session at a time, and MiniBrowser takes
+  // seconds to start: each page is the one window, emptied for it.
   async newPage() {
+    if (!this.session) {
+      const session = await this.command('POST', '/session', { capabilities: { alwaysMatch: {
+        'webkitgtk:browserOptions': { binary: '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
+                                      args: ['--automation'] },
+      } } });
+      this.session = session.sessionId;
+    }
     await this.open?.close();
-    const session = await this.command('POST', '/session', { capabilities: { alwaysMatch: {
-      'webkitgtk:browserOptions': { binary: '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
-                                    args: ['--automation'] },
-    } } });
-    this.open = new WebKitPage(this, session.sessionId);
+    this.open = new WebKitPage(this, this.session);
+    await this.open.goto('about:blank');
     return this.open;
   }
 
   async close() {
+    if (this.session) await this.command('DELETE', `/session/${this.session}`);
     for (const child of this.children.reverse()) {
       child.kill();
       await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.on('exit', resolve)));
@@ -394,7 +400,7 @@ class WebKitPage {
   async close() {
     if (this.browser.open !== this) return;
     this.browser.open = null;
-    await this.command('DELETE', '');
+    await this.goto('about:blank');
   }
 }
 
