@@ -7,11 +7,11 @@ set(MOTHERSHIP_SITE_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the page an
 # to name the line: em++ catches nothing unless asked, at compile and link.
 # WebAssembly's own exceptions, not JavaScript's: a call that may throw costs
 # nothing extra, where JavaScript's wrap each such call in a trip out of the
-# module, which made the module a quarter larger.
+# module and back (50 KB more of module).
 target_compile_options(warnings INTERFACE -fwasm-exceptions)
 target_link_options(warnings INTERFACE -fwasm-exceptions)
 # Small over fast: the page downloads the module, and a tick of the game
-# takes far less than its 15.625 ms either way.
+# takes far less than its 15.625 ms either way (tests/web/timing-bench.mjs).
 target_compile_options(warnings INTERFACE $<$<CONFIG:Release>:-Oz>)
 target_link_options(warnings INTERFACE $<$<CONFIG:Release>:-Oz>)
 

@@ -1,4 +1,4 @@
-// The site as an installed web app, in Chromium and Firefox (BROWSER; see
+// The site as an installed web app, in each engine (BROWSER; see
 // harness.mjs): Chromium finds it installable, with icons drawn from the
 // art; the service worker keeps the site, so that with the network gone a
 // reload still plays, and a recording asked for says so in the page's own
@@ -72,7 +72,7 @@ test('Chromium finds the page installable, with icons drawn from the art', { ski
   await server.cut();
 });
 
-test('with the network cut off, a reload still plays from the title card', { skip: cannot('serviceWorker') }, async () => {
+test('with the network cut off, a reload still plays from the title card', async () => {
   const { server, page } = await controlledPage(site);
   const title = await canvasPixels(page);
   const kept = await page.evaluate(async () => {
@@ -109,7 +109,7 @@ test('with the network cut off, a reload still plays from the title card', { ski
   await page.close();
 });
 
-test('a new version of the site replaces the kept one on the next visit', { skip: cannot('serviceWorker') }, async () => {
+test('a new version of the site replaces the kept one on the next visit', async () => {
   const copy = path.join(scratch, 'site');
   fs.cpSync(site, copy, { recursive: true });
   const { server, page } = await controlledPage(copy);

@@ -4,8 +4,8 @@
 // the keys, and the GAME OVER box, which must hold the game as a blocking
 // box would; recordings made and replayed in the page against the desktop
 // simulator and game; keys let go of in another tab; the page's icon;
-// fullscreen, a pad (a stub in Chromium, Firefox's own test pad) and a
-// touch screen's buttons.
+// fullscreen, a pad (a stub of the Gamepad API) and a touch screen's
+// buttons.
 //
 // usage: BROWSER=... node --test browser.test.mjs   with SITE (build-web/site)
 // and NATIVE_SIM (the desktop build's mothership-sim) in the environment;
@@ -201,7 +201,7 @@ async function boxClosed(page) {
   await page.waitForFunction(() => window.mothership._ms_box_open() === 0, { timeout: 3000 });
 }
 
-test('Escape closes the box too, and the offline page plays from disk', { skip: cannot('tabs') }, async () => {
+test('Escape closes the box too, and the offline page plays from disk', async () => {
   const offline = await browser.newPage();
   await offline.bringToFront();
   await offline.setViewport({ width: 400, height: 400 });

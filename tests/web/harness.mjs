@@ -29,14 +29,13 @@ const LIMITS = {
   },
   webkit: {
     cdp: 'only Chromium answers the DevTools protocol (installability)',
-    tabs: "WebKitWebDriver drives one window, with no tab of another's to switch to",
-    pad: 'WebKitGTK has no test pad, and a page cannot make one',
-    touch: "WebKitWebDriver cannot press with two fingers",
-    fullscreen: "MiniBrowser under WebDriver has no fullscreen of its own to test",
-    files: 'WebKitWebDriver cannot choose a file or follow a download',
-    network: 'WebKitWebDriver reports no requests and cannot cut the network',
+    tabs: 'this driver keeps one MiniBrowser window, with no other tab to switch to',
+    pad: 'WebKitGTK has no test pad',
+    touch: 'WebKitWebDriver cannot press with two fingers',
+    fullscreen: 'this driver has no fullscreen of MiniBrowser to check',
+    files: 'classic WebDriver follows no download, and this driver chooses no file',
+    network: 'classic WebDriver reports no requests or responses',
     ratios: 'WebKitGTK takes its pixel ratio from the display, once, at start',
-    serviceWorker: "MiniBrowser's automation session keeps no service worker",
   },
 };
 
@@ -280,18 +279,24 @@ class WebKitBrowser {
     return answer.value;
   }
 
-  // WebKitWebDriver keeps one session at a time: a new page closes the last.
+  // WebKitWebDriver keeps one session at a time, and MiniBrowser takes
+  // seconds to start: each page is the one window, emptied for it.
   async newPage() {
+    if (!this.session) {
+      const session = await this.command('POST', '/session', { capabilities: { alwaysMatch: {
+        'webkitgtk:browserOptions': { binary: '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
+                                      args: ['--automation'] },
+      } } });
+      this.session = session.sessionId;
+    }
     await this.open?.close();
-    const session = await this.command('POST', '/session', { capabilities: { alwaysMatch: {
-      'webkitgtk:browserOptions': { binary: '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
-                                    args: ['--automation'] },
-    } } });
-    this.open = new WebKitPage(this, session.sessionId);
+    this.open = new WebKitPage(this, this.session);
+    await this.open.goto('about:blank');
     return this.open;
   }
 
   async close() {
+    if (this.session) await this.command('DELETE', `/session/${this.session}`);
     for (const child of this.children.reverse()) {
       child.kill();
       await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.on('exit', resolve)));
@@ -327,6 +332,10 @@ class WebKitPage {
     await this.command('POST', '/url', { url });
   }
 
+  async reload() {
+    await this.command('POST', '/refresh', {});
+  }
+
   // The window sized for this viewport; the pixel ratio is the display's.
   async setViewport({ width, height, deviceScaleFactor = 1 }) {
     if (deviceScaleFactor !== 1) throw new Error(cannot('ratios'));
@@ -335,17 +344,15 @@ class WebKitPage {
     await this.command('POST', '/window/rect', { x: 0, y: 0, width: width + chrome[0], height: height + chrome[1] });
   }
 
+  // WebDriver waits for the promise a script returns.
   async evaluate(fn, ...args) {
-    const script = `return (${fn}).apply(null, arguments);`;
-    return this.command('POST', '/execute/async', {
-      script: `const done = arguments[arguments.length - 1];
-               Promise.resolve().then(() => (function () { ${script} }).apply(null, Array.from(arguments).slice(0, -1)))
-                 .then((v) => done({ ok: v === undefined ? null : v }), (e) => done({ error: String(e) }));`,
+    const r = await this.command('POST', '/execute/sync', {
+      script: `return Promise.resolve().then(() => (${fn}).apply(null, arguments))
+                 .then((v) => ({ ok: v === undefined ? null : v }), (e) => ({ error: String(e) }));`,
       args,
-    }).then((r) => {
-      if (r.error) throw new Error(r.error);
-      return r.ok;
     });
+    if (r.error) throw new Error(r.error);
+    return r.ok;
   }
 
   $eval(selector, fn, ...args) {
@@ -393,13 +400,13 @@ class WebKitPage {
   async close() {
     if (this.browser.open !== this) return;
     this.browser.open = null;
-    await this.command('DELETE', '');
+    await this.goto('about:blank');
   }
 }
 
 // An X window dump of a 24-bit TrueColor screen (xwd's format: a header of
 // big-endian words, a colour map, then the pixels, 3 or 4 bytes each) as RGBA.
-export function readXwd(buffer) {
+function readXwd(buffer) {
   const word = (n) => buffer.readUInt32BE(n * 4);
   const headerSize = word(0), depth = word(3), width = word(4), height = word(5);
   const byteOrder = word(7), bitsPerPixel = word(11), bytesPerLine = word(12), colours = word(19);
