@@ -1,5 +1,5 @@
 // The run time of a platform whose host calls the game once a frame and
-// owns the clock (a libretro frontend): each call hands in the keys held
+// owns the clock (an emulator frontend): each call hands in the keys held
 // now, and is one period of virtual time. The key changes since the last
 // call reach the rules first, through the shared key path, then every timer
 // due in the period fires: exactly the simulator's `down K` / `up K` lines

@@ -112,7 +112,9 @@ std::optional<std::uint64_t> SeedOption() {
   if (!environ_cb || !environ_cb(RETRO_ENVIRONMENT_GET_VARIABLE, &var) || !var.value) return std::nullopt;
   const std::string value = var.value;
   if (value.empty() || value.size() > 19 || value.find_first_not_of("0123456789") != std::string::npos) {
-    if (value != "clock") Log(RETRO_LOG_WARN, "mothership: seed '" + value + "' is not a whole number; seeding from the clock.");
+    if (value != "clock") {
+      Log(RETRO_LOG_WARN, "mothership: the seed '" + value + "' is not a whole number, so the game seeds from the clock; set the option to clock or a whole number.");
+    }
     return std::nullopt;
   }
   return std::strtoull(value.c_str(), nullptr, 10);
@@ -246,9 +248,10 @@ RETRO_API void retro_unload_game() {
   game.reset();
 }
 
-// The game from its load again: the title card.
+// The game from its load again: the title card. Should that fail, the
+// launch has said why, and the game goes on.
 RETRO_API void retro_reset() {
-  if (game && !StartGame()) Log(RETRO_LOG_ERROR, "mothership: the game could not start again.");
+  if (game) StartGame();
 }
 
 RETRO_API void retro_run() {

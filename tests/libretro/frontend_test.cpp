@@ -47,6 +47,8 @@ struct Frontend {
   std::vector<std::uint32_t> shown;  // the last frame handed over
   int frames = 0, dupes = 0;
   bool no_game = false, options_v2 = false;
+  unsigned options_version = 2;  // what the frontend says it knows of core options
+  std::string variables;         // SET_VARIABLES's, for older frontends: key=description
   const retro_core_option_v2_definition* seed_option = nullptr;
   bool video_enabled = true;
   int audio_frames = 0;
@@ -69,7 +71,12 @@ bool RETRO_CALLCONV Environment(unsigned cmd, void* data) {
       static_cast<retro_log_callback*>(data)->log = LogLine;
       return true;
     case RETRO_ENVIRONMENT_GET_CORE_OPTIONS_VERSION:
-      *static_cast<unsigned*>(data) = 2;
+      *static_cast<unsigned*>(data) = fe.options_version;
+      return true;
+    case RETRO_ENVIRONMENT_SET_VARIABLES:
+      for (const auto* v = static_cast<const retro_variable*>(data); v->key; ++v) {
+        fe.variables += std::string(v->key) + "=" + v->value + "\n";
+      }
       return true;
     case RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2: {
       fe.options_v2 = true;
@@ -335,9 +342,10 @@ void SetEnvironment(const char* name, const std::string& value) {
 
 struct Fresh {
   std::unique_ptr<Core> core;
-  explicit Fresh(const std::string& seed) {
+  explicit Fresh(const std::string& seed, unsigned options_version = 2) {
     fe = Frontend{};
     fe.seed = seed;
+    fe.options_version = options_version;
     core = std::make_unique<Core>();
   }
   void Run(unsigned buttons) {
@@ -362,6 +370,14 @@ TEST(Core, DeclaresItselfAsTheFrontendNeeds) {
   EXPECT_NE(fe.keyboard, nullptr);
   f.Run(0);
   EXPECT_EQ(fe.audio_frames * 64, static_cast<int>(av.timing.sample_rate)) << "a frame's worth of silence";
+}
+
+// A frontend that knows no core options of version 2 gets the option as a variable.
+TEST(Core, DeclaresTheSeedToOlderFrontendsToo) {
+  Fresh f("clock", 1);
+  EXPECT_FALSE(fe.options_v2);
+  EXPECT_EQ(fe.variables.rfind("mothership_seed=Seed; clock|0|1|2|", 0), 0u) << fe.variables;
+  EXPECT_NE(fe.variables.find("|125\n"), std::string::npos) << fe.variables;
 }
 
 // The whole game through the pad, frame for frame: play, a delivery, the

@@ -192,8 +192,9 @@ TEST(RetroArch, KeysPlayTheGameWithRunAheadOn) {
 
 // A movie recorded with -R holds the game's inputs, and played back with -P
 // it plays them. (Debian's RetroArch 1.14 does not play them back frame
-// for frame: the game it plays back goes another way, so the frames are not
-// compared here. Our own frontend test checks that the same inputs from a
+// for frame: its movie holds two input values for each frame of the core's
+// one read, and the game it plays back goes another way, so the frames are
+// not compared here. Our own frontend test checks that the same inputs from a
 // saved game give the same frames.)
 TEST(RetroArch, AMovieRecordedPlaysBack) {
   RetroArch ra;
