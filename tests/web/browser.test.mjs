@@ -17,6 +17,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { isDeepStrictEqual } from 'node:util';
 import { PNG } from 'pngjs';
 import { ENGINE, cannot, launch, serve, canvasOnScreen, canvasPixels, pageReady } from './harness.mjs';
 
@@ -607,8 +608,9 @@ test('F11, Alt+Enter and the button toggle fullscreen, and the box shows over it
     await t.test(`${way.name} goes fullscreen and back, on the title card`, async () => {
       await way.press();
       await waitFor('fullscreen', () => fullscreen(p), 3);
+      // The page fits the picture on the resize that follows, a moment later.
+      await waitFor('the fullscreen scale', async () => isDeepStrictEqual(await shownScale(p), await fullScale(p)), 3);
       const full = await shownScale(p);
-      assert.deepEqual(full, await fullScale(p));
       assert.ok(full.x >= 2, `scale ${full.x} in fullscreen`);
       assert.equal(await p.$eval('#bar', (bar) => getComputedStyle(bar).display), 'none');
       const s = await state(p);
@@ -617,7 +619,7 @@ test('F11, Alt+Enter and the button toggle fullscreen, and the box shows over it
 
       await (way.leave || way.press)();
       await waitFor('the window again', async () => !(await fullscreen(p)), 3);
-      assert.deepEqual(await shownScale(p), windowed);
+      await waitFor('the window\'s scale', async () => isDeepStrictEqual(await shownScale(p), windowed), 3);
       assert.equal((await state(p)).mode, 0, 'a game started');
     });
   }
