@@ -86,11 +86,11 @@ add_custom_command(
   OUTPUT ${LIBRETRO_ZIP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${LIBRETRO_STAGE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${LIBRETRO_STAGE}
-  # strip stamps the .dll's header with SOURCE_DATE_EPOCH, or else with the time of day.
-  COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${MOTHERSHIP_SOURCE_DATE_EPOCH}
+  # strip stamps the .dll's header with SOURCE_DATE_EPOCH, else with the time of day: give it the release's.
+  COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${MOTHERSHIP_RELEASE_EPOCH}
           ${CMAKE_STRIP} -o ${LIBRETRO_STAGE}/mothership_libretro.dll $<TARGET_FILE:mothership_libretro>
   COMMAND ${CMAKE_COMMAND} -E copy ${MOTHERSHIP_FREETYPE_DIR}/share/doc/freetype/FTL.TXT ${LIBRETRO_STAGE}/FreeType-FTL.txt
-  COMMAND python3 ${CMAKE_SOURCE_DIR}/cmake/fixed_zip.py ${LIBRETRO_ZIP} ${LIBRETRO_STAGE}/mothership_libretro.dll
+  COMMAND ${MOTHERSHIP_PYTHON} ${CMAKE_SOURCE_DIR}/cmake/fixed_zip.py ${LIBRETRO_ZIP} ${LIBRETRO_STAGE}/mothership_libretro.dll
           ${CMAKE_BINARY_DIR}/mothership_libretro.info ${CMAKE_SOURCE_DIR}/LICENSE ${FONT_LICENCES}
           ${LIBRETRO_STAGE}/FreeType-FTL.txt
   DEPENDS mothership_libretro ${CMAKE_BINARY_DIR}/mothership_libretro.info ${CMAKE_SOURCE_DIR}/LICENSE ${FONT_LICENCES}
