@@ -79,22 +79,22 @@ include(CPack)
 
 # The libretro core for RetroArch on Windows, in a zip of its own: the .dll
 # and its .info for RetroArch's cores and info folders, with the licences of
-# what is inside it. The commit's files and a fixed time: the same bytes
-# for the same source.
+# what is inside it: the same bytes for the same source.
 set(LIBRETRO_ZIP ${CMAKE_BINARY_DIR}/mothership_libretro-${PROJECT_VERSION}-win64.zip)
 set(LIBRETRO_STAGE ${CMAKE_BINARY_DIR}/libretro-zip)
 add_custom_command(
   OUTPUT ${LIBRETRO_ZIP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${LIBRETRO_STAGE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${LIBRETRO_STAGE}
-  COMMAND ${CMAKE_STRIP} -o ${LIBRETRO_STAGE}/mothership_libretro.dll $<TARGET_FILE:mothership_libretro>
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/mothership_libretro.info ${CMAKE_SOURCE_DIR}/LICENSE
-          ${FONT_LICENCES} ${LIBRETRO_STAGE}
+  # strip stamps the .dll's header with SOURCE_DATE_EPOCH, else with the time of day: give it the release's.
+  COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${MOTHERSHIP_RELEASE_EPOCH}
+          ${CMAKE_STRIP} -o ${LIBRETRO_STAGE}/mothership_libretro.dll $<TARGET_FILE:mothership_libretro>
   COMMAND ${CMAKE_COMMAND} -E copy ${MOTHERSHIP_FREETYPE_DIR}/share/doc/freetype/FTL.TXT ${LIBRETRO_STAGE}/FreeType-FTL.txt
-  COMMAND ${CMAKE_COMMAND} -E chdir ${LIBRETRO_STAGE} ${CMAKE_COMMAND} -E tar cf ${LIBRETRO_ZIP} --format=zip
-          "--mtime=2000-01-01 00:00:00 UTC" -- mothership_libretro.dll mothership_libretro.info LICENSE
-          mothership-card-gothic.LICENSE.txt mothership-score-sans.LICENSE.txt FreeType-FTL.txt
+  COMMAND ${MOTHERSHIP_PYTHON} ${CMAKE_SOURCE_DIR}/cmake/fixed_zip.py ${LIBRETRO_ZIP} ${LIBRETRO_STAGE}/mothership_libretro.dll
+          ${CMAKE_BINARY_DIR}/mothership_libretro.info ${CMAKE_SOURCE_DIR}/LICENSE ${FONT_LICENCES}
+          ${LIBRETRO_STAGE}/FreeType-FTL.txt
   DEPENDS mothership_libretro ${CMAKE_BINARY_DIR}/mothership_libretro.info ${CMAKE_SOURCE_DIR}/LICENSE ${FONT_LICENCES}
+          ${CMAKE_SOURCE_DIR}/cmake/fixed_zip.py
   VERBATIM
   COMMENT "Zipping the libretro core")
 add_custom_target(libretro_zip ALL DEPENDS ${LIBRETRO_ZIP})

@@ -36,19 +36,6 @@ constexpr unsigned kSampleRate = 48000;
 constexpr unsigned kSamplesPerFrame = kSampleRate / kFramesPerSecond;
 constexpr const char* kSeedOption = "mothership_seed";
 
-// The box's picture centred over the frame under it.
-ms::Picture BoxOver(ms::TextRasterizer& text, const ms::Picture& under, const std::string& message) {
-  ms::Picture out = under;
-  const ms::BoxPicture box = ms::DrawBox(text, message, 1);
-  const int left = (out.width - box.picture.width) / 2, top = (out.height - box.picture.height) / 2;
-  for (int y = 0; y < box.picture.height; ++y) {
-    for (int x = 0; x < box.picture.width; ++x) {
-      out.px[static_cast<size_t>((top + y) * out.width + left + x)] = box.picture.at(x, y);
-    }
-  }
-  return out;
-}
-
 void Log(retro_log_level level, const std::string& text) {
   if (log_cb) log_cb(level, "%s\n", text.c_str());
 }
@@ -84,7 +71,10 @@ class Core final : public ms::SteppedRuntime, public ms::Platform {
   }
   void BoxChanged() override {
     changed_ = true;
-    if (BoxOpen() && text_) boxed_ = BoxOver(*text_, box().frame, box().text);
+    if (BoxOpen() && text_) {
+      boxed_ = box().frame;
+      ms::DrawBoxOver(boxed_, *text_, box().caption, box().text);
+    }
   }
 
  private:

@@ -232,7 +232,8 @@ class Simulated {
  public:
   explicit Simulated(std::uint64_t seed) : form_(rt_) {
     rt_.Seed(0);
-    rt_.OnMessageBox([this](const std::string&, const std::string& text) {
+    rt_.OnMessageBox([this](const std::string& caption, const std::string& text) {
+      box_caption_ = caption;
       box_text_ = text;
       box_scene_ = std::make_unique<Scene>(rt_.scene());
     });
@@ -264,14 +265,8 @@ class Simulated {
   std::vector<std::uint32_t> Shown() {
     ms::Frame frame;
     Compositor(*text_).Compose(box_scene_ ? *box_scene_ : rt_.scene(), frame);
-    if (!box_scene_) return frame.px;
-    Picture out = frame;
-    const BoxPicture box = DrawBox(*text_, box_text_, 1);
-    const int left = (out.width - box.picture.width) / 2, top = (out.height - box.picture.height) / 2;
-    for (int y = 0; y < box.picture.height; ++y) {
-      for (int x = 0; x < box.picture.width; ++x) out.px[static_cast<size_t>((top + y) * out.width + left + x)] = box.picture.at(x, y);
-    }
-    return out.px;
+    if (box_scene_) DrawBoxOver(frame, *text_, box_caption_, box_text_);
+    return frame.px;
   }
   bool box_open() const { return box_scene_ != nullptr; }
   std::string State() const { return StateJson(form_, rt_); }
@@ -288,7 +283,7 @@ class Simulated {
   std::unique_ptr<TextRasterizer> text_;
   std::vector<int> held_;
   std::unique_ptr<Scene> box_scene_;
-  std::string box_text_;
+  std::string box_caption_, box_text_;
   std::string script_;
 };
 

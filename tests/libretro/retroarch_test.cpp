@@ -99,7 +99,8 @@ class RetroArch {
         << "discord_allow = \"false\"\n"
         << "libretro_log_level = \"1\"\n";
   }
-  ~RetroArch() { if (!std::getenv("KEEP")) std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  // KEEP_RETROARCH_DIRS=1 keeps each run's folder (screenshots, movie) to look at.
+  ~RetroArch() { if (!std::getenv("KEEP_RETROARCH_DIRS")) std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
   const std::string& dir() const { return dir_; }
   void Option(const std::string& key, const std::string& value) {
