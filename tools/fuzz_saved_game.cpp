@@ -29,7 +29,7 @@ struct Game {
   Game() {
     rt.FixSeed(1);
     form.Form_Load();
-    text = ms::MakeTextRasterizer(rt.scene());
+    text = ms::MakeTextRasterizer();
     rt.SetText(*text);
   }
   void Step(std::initializer_list<int> keys) {
