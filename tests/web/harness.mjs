@@ -97,8 +97,9 @@ export function serve(root, host = '127.0.0.1') {
 // The engine's browser, with nothing that reaches out of the machine.
 // Downloads go to `downloads` when given. With `coarse`, Firefox's pointer
 // is a finger's, as on a phone (Chromium's is set for each page, by its
-// viewport's hasTouch).
-export async function launch(scratch, { downloads, coarse = false } = {}) {
+// viewport's hasTouch). With `ratio`, Chromium's screen has that many device
+// pixels to a CSS pixel, as a scaled desktop's or a phone's (see viewport()).
+export async function launch(scratch, { downloads, coarse = false, ratio } = {}) {
   const profile = fs.mkdtempSync(path.join(scratch, 'profile-'));
   if (ENGINE === 'webkit') return WebKitBrowser.launch(profile);
   if (ENGINE === 'firefox') {
@@ -126,13 +127,21 @@ export async function launch(scratch, { downloads, coarse = false } = {}) {
     headless: true,
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
            '--disable-background-networking', '--disable-component-update', '--disable-sync',
-           `--user-data-dir=${profile}`],
+           `--user-data-dir=${profile}`, ...(ratio ? [`--force-device-scale-factor=${ratio}`] : [])],
   });
   if (downloads) {
     const cdp = await browser.target().createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
   }
   return browser;
+}
+
+// A page's window of width x height CSS pixels at this device pixel ratio.
+// Chromium's emulated ratio lays the page out in CSS pixels' steps and
+// draws it on their edges, as no screen's ratio or zoom does: there the
+// ratio is the screen's, that launch() gave the browser.
+export function viewport(page, { width, height, ratio = 1 }) {
+  return page.setViewport({ width, height, deviceScaleFactor: ENGINE === 'chromium' ? 0 : ratio });
 }
 
 export async function pageReady(page, url) {
@@ -171,20 +180,14 @@ export async function canvasOnScreen(page) {
   for (const [k, v] of Object.entries(box)) {
     if (Math.abs(v - Math.round(v)) > 0.05) throw new Error(`the canvas's ${k} is ${v} device pixels, not a whole number`);
   }
-  let { left, top, width, height } = Object.fromEntries(Object.entries(box).map(([k, v]) => [k, Math.round(v)]));
+  const { left, top, width, height } = Object.fromEntries(Object.entries(box).map(([k, v]) => [k, Math.round(v)]));
   let shot;
   if (page.screenCapture) {
     shot = await page.screenCapture();
-  } else if (ENGINE === 'firefox') {
-    // Firefox's capture of the viewport as it is (of an element, its box
-    // would be rounded down to whole CSS pixels' worth).
-    shot = PNG.sync.read(Buffer.from(await page.screenshot({ captureBeyondViewport: false })));
   } else {
-    // Chromium's capture of the canvas's box alone (of the viewport, it is
-    // a device pixel off at ratios 2 and 3), without resizing the viewport
-    // to the page, which would lay the page out again as it is captured.
-    shot = PNG.sync.read(Buffer.from(await (await page.$('#screen')).screenshot({ captureBeyondViewport: false })));
-    left = top = 0;
+    // The engine's capture of the viewport as it is (of an element, its box
+    // would be rounded to whole CSS pixels' worth).
+    shot = PNG.sync.read(Buffer.from(await page.screenshot({ captureBeyondViewport: false })));
   }
   if (left < 0 || top < 0 || left + width > shot.width || top + height > shot.height) {
     throw new Error(`the canvas is not all on screen: ${JSON.stringify(box)}`);
