@@ -170,6 +170,10 @@ test('the page plays a game from the title card to GAME OVER and back', async (t
       focused: document.activeElement === box.querySelector('button'),
     }));
     assert.deepEqual(texts, { caption: 'GAME OVER', text: 'SCORE 0', button: 'OK', focused: true });
+    // Read out politely from inside the box, as the page behind it is out
+    // of a screen reader's reach while it is up.
+    await page.waitForFunction(() => document.querySelector('#box[open] [role=status]')?.textContent === 'GAME OVER, SCORE 0',
+                               { timeout: 3000 });
 
     const under = await canvasPixels(page);
     const bomb = find(under, art('bomb'));
@@ -404,6 +408,16 @@ test('recordings play back in the page and the simulator alike', async (t) => {
     assert.equal(await end, nativeEnd(recording));
     assert.equal(await p.$eval('#note', (e) => e.textContent), '');
     assert.equal(await shown(p), null);
+    await p.close();
+  });
+
+  await t.test('a screen reader hears the score as the replay changes it', async () => {
+    server.extra.set('/delivery.sim', golden('delivery.sim'));
+    const p = await openPage(server.url + '?replay=delivery.sim');
+    const told = () => p.$eval('#told', (e) => e.closest('[role=status], [aria-live=polite]') && e.textContent);
+    assert.equal(await told(), '');  // nothing to say on the way down
+    await waitFor('the score to be read out', async () => (await told()) === 'Score 1', 30);
+    assert.equal((await state(p)).score, 1);
     await p.close();
   });
 

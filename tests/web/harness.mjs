@@ -14,6 +14,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { PNG } from 'pngjs';
 import puppeteer from 'puppeteer-core';
 
@@ -50,12 +51,16 @@ const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '
                 '.png': 'image/png', '.sim': 'text/plain; charset=utf-8',
                 '.webmanifest': 'application/manifest+json' };
 
+// What a static host compresses, when the browser takes gzip.
+const COMPRESSED = new Set(['.html', '.js', '.css', '.wasm', '.txt', '.ttf', '.sim', '.webmanifest']);
+
 // Serves root, and beside it the texts a test puts in server.extra (by path,
 // such as '/gameover.sim'). server.requests lists every path asked for;
 // a path in server.dropped has its connection dropped unanswered, as a
 // network that breaks; server.cut() ends every connection and takes no
-// more, as a lost network.
-export function serve(root, host = '127.0.0.1') {
+// more, as a lost network. With `compress`, files go out gzipped, as
+// a static host serves them.
+export function serve(root, host = '127.0.0.1', { compress = false } = {}) {
   const extra = new Map();
   const dropped = new Set();
   const requests = [];
@@ -76,7 +81,13 @@ export function serve(root, host = '127.0.0.1') {
       res.writeHead(404).end();
       return;
     }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+    const type = TYPES[path.extname(file)] || 'application/octet-stream';
+    if (compress && COMPRESSED.has(path.extname(file)) && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+      res.writeHead(200, { 'Content-Type': type, 'Content-Encoding': 'gzip', Vary: 'Accept-Encoding' });
+      fs.createReadStream(file).pipe(zlib.createGzip()).pipe(res);
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': type });
     fs.createReadStream(file).pipe(res);
   });
   server.extra = extra;
