@@ -89,7 +89,7 @@
   // their own (Chromium 1/64 of a device pixel, rounding down; Firefox 1/60
   // of a CSS pixel, rounding to the nearest), and a length such as 716 / 1.25
   // px must land on its device pixels in each, not a step short: a hair more
-  // than asked, less than half any engine's step, lands there in all.
+  // than asked, less than half of any engine's step, lands there in all.
   function cssLength(devicePixels, ratio) {
     return (devicePixels + 1 / 256) / ratio + 'px';
   }
@@ -170,10 +170,13 @@
     });
   }
   // The canvas itself is watched: its box resized, or shown again after it
-  // or a box around it was hidden, whatever hid it.
+  // or a box around it was hidden, whatever hid it; and what shares the
+  // page with it, which moves it when its own size changes.
   if (window.ResizeObserver) {
     const resized = new ResizeObserver(function (entries) {
-      for (const entry of entries) measured(entry);
+      for (const entry of entries) {
+        if (entry.target === canvas) measured(entry);
+      }
       place();
     });
     try {
@@ -181,6 +184,7 @@
     } catch (error) {
       resized.observe(canvas);  // an engine that does not report device pixels
     }
+    for (const neighbour of [bar, problem, steer, thrust]) resized.observe(neighbour);
   }
   if (window.IntersectionObserver) {
     new IntersectionObserver(function (entries) {
