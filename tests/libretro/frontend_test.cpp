@@ -667,7 +667,7 @@ TEST(StateMatrix, EveryCoreSavesAndDrawsTheSameAndLoadsTheOthersStates) {
   auto plays_on = [&](const std::vector<std::uint8_t>& state, size_t n, const std::string& whose) {
     SCOPED_TRACE(whose + "'s state after frame " + std::to_string(n));
     ASSERT_TRUE(f.core->unserialize(state.data(), state.size()));
-    ASSERT_EQ(f.core->Save(), states[n]) << "read back as this core's own state";
+    ASSERT_TRUE(f.core->Save() == states[n]) << "it reads back as other bytes than this core's own state";
     for (size_t k = n + 1; k < std::min(pads.size(), n + 150); ++k) {
       f.Run(pads[k]);
       ASSERT_EQ(Fingerprint(fe.shown), frames[k].picture) << "frame " << k;
