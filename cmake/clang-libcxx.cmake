@@ -1,7 +1,6 @@
 # This machine's CPU, built by clang with LLVM's C++ library (libc++), the
-# toolchain family of Android's NDK, Apple's Xcode and FreeBSD. The C
-# libraries (FreeType) are the machine's own; C++ ones are built here, so
-# GoogleTest comes from Debian's source.
+# toolchain family of Android's NDK, Apple's Xcode and FreeBSD. A C++
+# library must be built with it: GoogleTest comes from Debian's source.
 set(CMAKE_C_COMPILER clang)
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_CXX_FLAGS_INIT -stdlib=libc++)
