@@ -314,19 +314,26 @@ int SdlRuntime::PixelsPerPoint() const {
   return w > 0 && pw >= w ? std::max(1, (pw + w / 2) / w) : 1;
 }
 
-bool SdlRuntime::FitTheOutput(bool opening) {
+int SdlRuntime::LargestScale() {
+  const int ratio = std::max(ratio_, 1);
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) != 0) return kMaxScale;
+  return FittingScale(kMaxScale, usable.w * ratio, usable.h * ratio);
+}
+
+bool SdlRuntime::FitTheOutput(bool opening, bool now) {
   if (fullscreen_) return false;
   // The output's scale: a Wayland output of scale 2 has two pixels to a point.
   const int ratio = PixelsPerPoint();
-  if (ratio == ratio_ && !opening) return false;
+  if (ratio == ratio_ && !opening && !now) return false;
   ratio_ = ratio;
   int wanted = asked_scale_ ? asked_scale_ : ratio;
   SDL_Rect usable;
   if (opening && wanted > 1 && SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) == 0) {
     const int fitting = FittingScale(wanted, usable.w * ratio, usable.h * ratio);
     if (fitting < wanted) {
-      Complain("a scale of " + std::to_string(wanted) + " does not fit the screen's " + std::to_string(usable.w * ratio) +
-               " x " + std::to_string(usable.h * ratio) + " usable pixels; using " + std::to_string(fitting) + ".");
+      Warn("a scale of " + std::to_string(wanted) + " does not fit the screen's " + std::to_string(usable.w * ratio) +
+           " x " + std::to_string(usable.h * ratio) + " usable pixels; using " + std::to_string(fitting) + ".");
       wanted = fitting;
       if (asked_scale_) asked_scale_ = fitting;
     }
@@ -466,6 +473,16 @@ void SdlRuntime::ToggleFullscreen() {
     pointer_shown_ = true;
   }
   Invalidate();
+}
+
+void SdlRuntime::ChangeScale(int step) {
+  if (!window_ || fullscreen_) return;
+  const int to = std::clamp(scale_ + step, 1, std::max(LargestScale(), 1));
+  if (to == scale_) return;
+  asked_scale_ = chosen_scale_ = to;
+  FitTheOutput(false, true);
+  // As for fullscreen: a Wayland compositor gives the new size a moment later.
+  if (renderer_) settle_until_ = SDL_GetTicks64() + 500;
 }
 
 void SdlRuntime::HidePointerWhenStill() {
@@ -677,6 +694,20 @@ void SdlRuntime::Dispatch(FormEvents& form, const SDL_Event& e) {
 }
 
 void SdlRuntime::Say(const std::string& text) { std::fputs(text.c_str(), stdout); }
+
+SettingsStore* SdlRuntime::settings() {
+  if (!settings_) {
+    // The XDG base directories: a relative XDG_CONFIG_HOME counts as unset.
+    const std::optional<std::string> config = Environment("XDG_CONFIG_HOME");
+    const std::optional<std::string> home = Environment("HOME");
+    if (config && (*config)[0] == '/') {
+      settings_ = std::make_unique<SettingsFile>(*config + "/mothership");
+    } else if (home) {
+      settings_ = std::make_unique<SettingsFile>(*home + "/.config/mothership");
+    }
+  }
+  return settings_.get();
+}
 
 void SdlRuntime::Complain(const std::string& sentence) { std::fprintf(stderr, "mothership: %s\n", sentence.c_str()); }
 
