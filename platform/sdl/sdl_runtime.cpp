@@ -480,7 +480,21 @@ void SdlRuntime::ChangeScale(int step) {
   const int to = std::clamp(scale_ + step, 1, std::max(LargestScale(), 1));
   if (to == scale_) return;
   asked_scale_ = chosen_scale_ = to;
+  int x = 0, y = 0, w0 = 0, h0 = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_GetWindowSize(window_, &w0, &h0);
   FitTheOutput(false, true);
+  SDL_GetWindowSize(window_, &w, &h);
+  // About its middle, and all of it on the screen, frame included (where
+  // the desktop lets a window place itself: not on Wayland).
+  SDL_Rect usable;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) == 0) {
+    SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+    const auto within = [](int at, int low, int high) { return std::max(low, std::min(at, high)); };
+    SDL_SetWindowPosition(window_, within(x - (w - w0) / 2, usable.x + left, usable.x + usable.w - right - w),
+                          within(y - (h - h0) / 2, usable.y + top, usable.y + usable.h - bottom - h));
+  }
   // As for fullscreen: a Wayland compositor gives the new size a moment later.
   if (renderer_) settle_until_ = SDL_GetTicks64() + 500;
 }
