@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -92,6 +93,27 @@ inline Sample Take(pid_t root, double seconds) {
   }
   return s;
 }
+
+// The run's time: how long it plays, and when to sample (every minute, or a
+// sixth of a shorter run, at least 5 s apart).
+class Schedule {
+ public:
+  explicit Schedule(double minutes)
+      : total_(minutes * 60), interval_(minutes >= 2 ? 60 : std::max(total_ / 6, 5.0)), next_(interval_) {}
+  double Since() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
+  bool Playing() const { return Since() < total_; }
+  // True once each interval.
+  bool SampleDue() {
+    if (Since() < next_) return false;
+    next_ += interval_;
+    return true;
+  }
+  std::chrono::steady_clock::time_point start() const { return start_; }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  double total_, interval_, next_;
+};
 
 // How a run went, for the judgement.
 struct Run {

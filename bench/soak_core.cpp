@@ -21,7 +21,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 std::string g_seed;
 unsigned g_buttons = 0;
@@ -173,20 +172,14 @@ int main(int argc, char** argv) {
   std::FILE* pads = std::fopen(pads_file.c_str(), "wb");
   soak::Player player(seed);
   const ms::Picture& person = ms::PictureOf(ms::Control::hito);
-  const auto start = Clock::now();
-  const auto since = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-  const double total = minutes * 60, interval = minutes >= 2 ? 60 : std::max(total / 6, 5.0);
-  double next_sample = interval;
+  soak::Schedule time(minutes);
   long frame = 0;
   int wait = 0;  // frames before the player's next press at the title card or the box
   std::string keys;
   bool playing = false;
   harness::Image shown{ms::kClientWidth, ms::kClientHeight, {}};
-  while (since() < total) {
-    if (since() >= next_sample) {
-      run.samples.push_back(soak::Take(getpid(), since()));
-      next_sample += interval;
-    }
+  while (time.Playing()) {
+    if (time.SampleDue()) run.samples.push_back(soak::Take(getpid(), time.Since()));
     // The player looks every few frames, as a person would.
     if (frame % 4 == 0) {
       shown.px = g_shown;
@@ -213,10 +206,11 @@ int main(int argc, char** argv) {
     run_frame();
     ++frame;
     if (keys == "S") keys.clear();  // a press, not a hold
-    std::this_thread::sleep_until(start + std::chrono::duration<double>(static_cast<double>(frame) / fps));
+    std::this_thread::sleep_until(time.start() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(frame) / fps)));
   }
   if (playing) ++run.games;
-  run.samples.push_back(soak::Take(getpid(), since()));
+  run.samples.push_back(soak::Take(getpid(), time.Since()));
   run.running_at_end = true;  // it answered every frame to the last
   std::fclose(pads);
   unload();  // writes MOTHERSHIP_STATE

@@ -22,7 +22,6 @@
 namespace {
 
 using namespace harness;
-using Clock = std::chrono::steady_clock;
 
 std::string Trimmed(std::string s) {
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
@@ -215,16 +214,10 @@ int main(int argc, char** argv) {
 
   soak::Player player(seed);
   const ms::Picture& person = ms::PictureOf(ms::Control::hito);
-  const auto start = Clock::now();
-  const auto since = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-  const double total = minutes * 60, interval = minutes >= 2 ? 60 : std::max(total / 6, 5.0);
-  double next_sample = interval;
+  soak::Schedule time(minutes);
   bool playing = false;
-  while (since() < total) {
-    if (since() >= next_sample) {
-      run.samples.push_back(soak::Take(game.pid, since()));
-      next_sample += interval;
-    }
+  while (time.Playing()) {
+    if (time.SampleDue()) run.samples.push_back(soak::Take(game.pid, time.Since()));
     const Image img = desk->Snapshot();
     if (img.px.empty()) break;  // the window is gone
     if (desk->BoxUp(img)) {
@@ -251,7 +244,7 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(60ms);
   }
   desk->Release();
-  run.samples.push_back(soak::Take(game.pid, since()));
+  run.samples.push_back(soak::Take(game.pid, time.Since()));
   run.running_at_end = soak::Alive(game.pid);
   if (playing) ++run.games;  // the one in flight
   // A box left up would hold the game's end: close it first, as a player would.

@@ -237,6 +237,13 @@ std::string SdlRuntime::Open() {
     }
   }
 #endif
+#if defined(SDL_VIDEO_DRIVER_X11)
+  // Ours before SDL's, so that SDL puts ours back as it ends, not Xlib's:
+  // SDL wakes its waits through a second connection, and a wake-up sent to
+  // the box's window just as it went fails there, read only when SDL
+  // closes that connection; Xlib's handler would end the game with status 1.
+  if (!g_previous_handler) g_previous_handler = XSetErrorHandler(OnXError);
+#endif
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     return std::string("no window could be opened (") + SDL_GetError() + "); run it on a desktop or set DISPLAY.";
   }
@@ -296,7 +303,7 @@ std::string SdlRuntime::Open() {
   x11_display_ = X11Display(window_, &xwindow);
   if (x11_display_) {
     g_game_window = xwindow;
-    g_previous_handler = XSetErrorHandler(OnXError);
+    XSetErrorHandler(OnXError);  // over SDL's, which would hand the failure to Xlib's
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // to hear of the window's destruction
   }
 #endif
