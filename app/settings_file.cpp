@@ -1,12 +1,14 @@
 #include "app/settings_file.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <system_error>
+#include <thread>
 
 namespace ms {
 
@@ -91,7 +93,13 @@ bool SettingsFile::Replace(const std::string& text, std::string& why) {
       return false;
     }
   }
-  fs::rename(temporary, Path(path_), ec);
+  // Windows refuses to replace a file that someone has open (another game
+  // starting, an editor, a virus scanner) for a moment: try again, a while.
+  for (int attempt = 0;; ++attempt) {
+    fs::rename(temporary, Path(path_), ec);
+    if (!ec || attempt == 50) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   if (ec) {
     why = ec.message();
     fs::remove(temporary, ec);
