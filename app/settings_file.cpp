@@ -48,8 +48,15 @@ bool SettingsFile::Read(std::optional<std::string>& text, std::string& why) cons
     why = "it is " + std::to_string(size) + " bytes, far more than settings take";
     return false;
   }
-  errno = 0;
-  std::ifstream in(Path(path_), std::ios::binary);
+  // As when it is replaced: on Windows it cannot be opened for the moment
+  // another game is replacing it, so it is tried again, a while.
+  std::ifstream in;
+  for (int attempt = 0;; ++attempt) {
+    errno = 0;
+    in.open(Path(path_), std::ios::binary);
+    if (in || attempt == 50) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   if (!in) {
     why = Reason(errno, "it cannot be opened");
     return false;

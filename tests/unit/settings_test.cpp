@@ -168,16 +168,21 @@ TEST(SettingsFile, AReaderNeverFindsItHalfWritten) {
       }
     });
   }
-  int reads = 0, torn = 0;
+  int reads = 0, torn = 0, unread = 0;
   for (const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
        std::chrono::steady_clock::now() < end; ++reads) {
     std::optional<std::string> text;
     std::string error;
-    if (!file.Read(text, error) || !text || (*text != a && *text != b)) ++torn;
+    if (!file.Read(text, error) || !text) {
+      ++unread;
+    } else if (*text != a && *text != b) {
+      ++torn;
+    }
   }
   stop = true;
   for (std::thread& t : writers) t.join();
   EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  EXPECT_EQ(unread, 0) << "of " << reads << " reads";
   EXPECT_EQ(failures, 0);
   EXPECT_GT(reads, 10);
 }
