@@ -38,7 +38,16 @@ std::optional<int> Launch::Start(const std::vector<std::string>& args) {
       break;
   }
   scale_ = options.scale;
-  fullscreen_ = options.fullscreen;
+  fullscreen_ = options.fullscreen.value_or(false);
+  // A recording and a replay show the game as the command line asks,
+  // whatever the last window was like, and leave the settings as they were.
+  if (options.record.empty() && options.replay.empty()) {
+    ReadSettings();
+    const WindowLook look = ChooseLook(options.scale, options.fullscreen, saved_);
+    scale_ = look.scale;
+    fullscreen_ = look.fullscreen;
+    command_scale_ = options.scale_given ? options.scale : 0;
+  }
 
   // Read whole and checked the way the simulator checks it, before anything opens.
   std::vector<Step> steps;
@@ -79,10 +88,43 @@ std::optional<int> Launch::Start(const std::vector<std::string>& args) {
   return std::nullopt;
 }
 
+void Launch::ReadSettings() {
+  SettingsStore* store = platform_.settings();
+  if (!store) return;
+  std::optional<std::string> text;
+  std::string why;
+  Settings settings;
+  if (!store->Read(text, why)) {
+    platform_.Warn("cannot read the settings in " + store->Where() + " (" + why +
+                   "); playing with the defaults and leaving the file as it is: make it readable, or remove it.");
+    return;
+  }
+  if (text && !ParseSettings(*text, settings, why)) {
+    platform_.Warn("cannot read the settings in " + store->Where() + ", " + why +
+                   "; playing with the defaults and leaving the file as it is: correct it, or remove it.");
+    return;
+  }
+  store_ = store;
+  if (text) saved_ = std::move(settings);
+}
+
+void Launch::SaveSettings() {
+  if (!store_) return;
+  const std::optional<WindowLook> left = platform_.LookAtClose();
+  if (!left) return;
+  const std::optional<Settings> next = SettingsToSave(saved_, command_scale_, *left);
+  std::string why;
+  if (next && !store_->Replace(FormatSettings(*next), why)) {
+    platform_.Warn("cannot save the settings to " + store_->Where() + " (" + why +
+                   "); the next start will not remember this one: make that folder writable to have them kept.");
+  }
+}
+
 int Launch::Finish(int status) {
   platform_.runtime().FlushListeners();
   if (!timing_file_.empty()) tick_log_.Write(timing_file_);
   if (status != 0) return status;
+  SaveSettings();
   if (const auto state = platform_.Environment("MOTHERSHIP_STATE")) {
     if (!WriteState(*state, *form_, platform_.runtime())) {
       platform_.Complain("cannot write the final state to " + *state + "; name a file you may write to.");

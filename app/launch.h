@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "game/Form1.h"
 #include "runtime/live_runtime.h"
 #include "runtime/text.h"
@@ -34,8 +35,18 @@ class Platform {
   virtual void Say(const std::string& text) = 0;
   // One sentence for the player, with the program's name before it.
   virtual void Complain(const std::string& sentence) = 0;
+  // The same for what does not stop the game: one line where a player can
+  // see it later, never a box to dismiss.
+  virtual void Warn(const std::string& sentence) { Complain(sentence); }
   // An environment variable; none when it is not set or empty.
   virtual std::optional<std::string> Environment(const char* name) const;
+
+  // Where the player's settings are kept between runs; none on a platform
+  // that keeps none (a page, a core) or when there is nowhere to keep them.
+  virtual SettingsStore* settings() { return nullptr; }
+  // How the window was when it closed: fullscreen or not, and the scale the
+  // player chose while playing (0: none). None where nothing is kept.
+  virtual std::optional<WindowLook> LookAtClose() const { return std::nullopt; }
 };
 
 class Launch {
@@ -48,7 +59,8 @@ class Launch {
   // font, a recording that cannot be created); none when the window should run.
   std::optional<int> Start(const std::vector<std::string>& args);
   // Everything after the window closed with this status: the recording's
-  // last lines, the state that MOTHERSHIP_STATE asks for. Returns the exit status.
+  // last lines, the settings, the state that MOTHERSHIP_STATE asks for.
+  // Returns the exit status.
   int Finish(int status);
 
   Form1& form() { return *form_; }
@@ -65,6 +77,15 @@ class Launch {
   std::string timing_file_;
   int scale_ = 0;
   bool fullscreen_ = false;
+  // The settings, when this run reads and saves them.
+  SettingsStore* store_ = nullptr;
+  std::optional<Settings> saved_;  // none: no file yet
+  int command_scale_ = 0;          // --scale, remembered at the end
+
+  // Reads the settings, unless the run records or replays; says once what
+  // it could not read, and then leaves the file alone.
+  void ReadSettings();
+  void SaveSettings();
 };
 
 // Start, the platform's Run, and Finish: a platform's main in one line.

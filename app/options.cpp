@@ -6,15 +6,16 @@ namespace ms {
 
 namespace {
 
-constexpr const char* kUsage = R"(usage: mothership [--scale N] [--fullscreen] [--record FILE] [--replay FILE]
+constexpr const char* kUsage = R"(usage: mothership [--scale N] [--fullscreen | --windowed] [--record FILE] [--replay FILE]
 
 Fly the landing craft out of the mothership, pick up the stranded person and
 bring them back up under the doorway. Arrows steer, Z thrusts, any key starts.
 
   --scale N      show every pixel as an N x N block, N from 1 to 8 (default:
-                 MOTHERSHIP_SCALE from the environment, else the desktop's
-                 own scale)
+                 MOTHERSHIP_SCALE from the environment, else the scale last
+                 chosen, else the desktop's own scale)
   --fullscreen   start in fullscreen; Alt+Enter or F11 toggles it at any time
+  --windowed     start in a window, even if the game was left in fullscreen
   --record FILE  write the session to FILE as it is played: a script that
                  mothership-sim FILE replays tick for tick
   --replay FILE  play a recording (or any mothership-sim script) back in the
@@ -23,15 +24,20 @@ bring them back up under the doorway. Arrows steer, Z thrusts, any key starts.
   --help         show this and exit
   --version      show the version and exit
 
+Keys for the window, which the game never sees:
+  Alt+Enter, F11           fullscreen on and off
+  Alt+Plus, Alt+Minus      a bigger or smaller window, one scale at a time
+
+The game remembers whether it was in fullscreen when it closed and the scale
+chosen by --scale or those keys, and starts that way next time; --scale,
+--fullscreen and --windowed change what it remembers, MOTHERSHIP_SCALE does
+not. They are kept in $XDG_CONFIG_HOME/mothership/settings.txt (else
+~/.config/mothership/) on Linux, %APPDATA%\mothership\settings.txt on
+Windows. With --record or --replay the game neither reads nor changes them.
+
 MOTHERSHIP_STATE=FILE writes the state the game ended in to FILE, as the
 simulator's `state` line, when the window closes.
 )";
-
-// A scale from 1 to kMaxScale, or 0 when the text is anything else.
-int ParseScale(const std::string& text) {
-  if (text.size() != 1 || text[0] < '1' || text[0] > '0' + kMaxScale) return 0;
-  return text[0] - '0';
-}
 
 Options Fail(std::string sentence) {
   Options o;
@@ -47,6 +53,11 @@ Options BadScale(const char* where, const std::string& text) {
 }
 
 }  // namespace
+
+int ParseScale(const std::string& text) {
+  if (text.size() != 1 || text[0] < '1' || text[0] > '0' + kMaxScale) return 0;
+  return text[0] - '0';
+}
 
 Options ParseOptions(const std::vector<std::string>& args, const char* env_scale, const char* version) {
   Options o;
@@ -70,10 +81,11 @@ Options ParseOptions(const std::vector<std::string>& args, const char* env_scale
       const std::string value = arg == "--scale" ? (n + 1 < args.size() ? args[++n] : "") : arg.substr(8);
       o.scale = ParseScale(value);
       if (!o.scale) return BadScale("--scale", value);
+      o.scale_given = true;
       continue;
     }
-    if (arg == "--fullscreen") {
-      o.fullscreen = true;
+    if (arg == "--fullscreen" || arg == "--windowed") {
+      o.fullscreen = arg == "--fullscreen";
       continue;
     }
     if (arg == "--record" || arg == "--replay" || arg.rfind("--record=", 0) == 0 || arg.rfind("--replay=", 0) == 0) {

@@ -21,7 +21,7 @@ add_custom_command(
 # The game: one self-contained exe for a double-click, with no DLL beside the system's own.
 add_executable(mothership WIN32 platform/win32/main.cpp platform/win32/win32_runtime.cpp ${WIN_RC})
 set_source_files_properties(${WIN_RC} PROPERTIES OBJECT_DEPENDS ${WIN_MANIFEST})
-target_link_libraries(mothership PRIVATE mothership_app gdi32 user32 shell32)
+target_link_libraries(mothership PRIVATE mothership_desktop mothership_app gdi32 user32 shell32)
 set_target_properties(mothership PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 if(MSVC)
   # The manifest comes from the resource script.

@@ -12,6 +12,8 @@ constexpr int kLeft = 37;
 constexpr int kRight = 39;
 constexpr int kZ = 90;
 constexpr int kF11 = 122;
+constexpr int kAdd = 107, kSubtract = 109;         // the keypad's + and -
+constexpr int kOemPlus = 187, kOemMinus = 189;     // the main keys =+ and -_
 
 // The Shift argument's bits.
 constexpr int kShiftBit = 1, kCtrlBit = 2, kAltBit = 4;

@@ -40,10 +40,21 @@ void LiveRuntime::MsgBox(const std::string& text, const std::string& caption) {
 void LiveRuntime::KeyDown(FormEvents& form, int code, int shift) {
   if (code < 0 || code >= static_cast<int>(held_.size())) return;
   const auto key = static_cast<size_t>(code);
-  // The toggle is the window's, not the game's: it works during a replay too.
-  if (code == vk::kF11 || (code == vk::kReturn && (alt_pending_ || alt_used_ || (shift & vk::kAltBit)))) {
-    // Its auto-repeats toggle nothing more.
-    if (!toggles_[key]) ToggleFullscreen();
+  // The window's keys, not the game's: they work during a replay too.
+  const bool alt = alt_pending_ || alt_used_ || (shift & vk::kAltBit);
+  const int step = !alt ? 0
+                   : code == vk::kOemPlus || code == vk::kAdd ? 1
+                   : code == vk::kOemMinus || code == vk::kSubtract ? -1
+                                                                    : 0;
+  if (code == vk::kF11 || (code == vk::kReturn && alt) || step) {
+    // Their auto-repeats do nothing more.
+    if (!toggles_[key]) {
+      if (step) {
+        ChangeScale(step);
+      } else {
+        ToggleFullscreen();
+      }
+    }
     toggles_.set(key);
     if (alt_pending_) alt_used_ = true;
     alt_pending_ = false;

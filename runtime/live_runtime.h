@@ -48,8 +48,9 @@ class LiveRuntime : public SceneRuntime {
 
   // The backend hands every key event here, auto-repeats included, as
   // Windows virtual-key codes; while an autopilot plays, the keyboard is
-  // ignored. Alt+Enter and F11 toggle fullscreen and never reach the rules;
-  // Alt is held back until the next key shows it is not Alt+Enter's.
+  // ignored. Alt+Enter and F11 toggle fullscreen, Alt+Plus and Alt+Minus
+  // change the window's scale, and none of them reach the rules; Alt is
+  // held back until the next key shows it is not one of these.
   void KeyDown(FormEvents& form, int code, int shift);
   void KeyUp(FormEvents& form, int code, int shift);
   // A pad's new state: the keys it stands for go the keyboard's way, unless
@@ -81,6 +82,9 @@ class LiveRuntime : public SceneRuntime {
   bool RunDueTick(FormEvents& form);
   // Fullscreen on or off: the backend's answer to Alt+Enter and F11.
   virtual void ToggleFullscreen() {}
+  // The window one scale bigger (+1) or smaller (-1): the backend's answer
+  // to Alt+Plus and Alt+Minus.
+  virtual void ChangeScale(int /*step*/) {}
 
   // Shows the frame when the scene changed or the window was uncovered.
   void PresentIfDirty();

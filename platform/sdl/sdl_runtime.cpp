@@ -237,6 +237,13 @@ std::string SdlRuntime::Open() {
     }
   }
 #endif
+#if defined(SDL_VIDEO_DRIVER_X11)
+  // Ours before SDL's, so that SDL puts ours back as it ends, not Xlib's:
+  // SDL wakes its waits through a second connection, and a wake-up sent to
+  // the box's window just as it went fails there, read only when SDL
+  // closes that connection; Xlib's handler would end the game with status 1.
+  if (!g_previous_handler) g_previous_handler = XSetErrorHandler(OnXError);
+#endif
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     return std::string("no window could be opened (") + SDL_GetError() + "); run it on a desktop or set DISPLAY.";
   }
@@ -296,7 +303,7 @@ std::string SdlRuntime::Open() {
   x11_display_ = X11Display(window_, &xwindow);
   if (x11_display_) {
     g_game_window = xwindow;
-    g_previous_handler = XSetErrorHandler(OnXError);
+    XSetErrorHandler(OnXError);  // over SDL's, which would hand the failure to Xlib's
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // to hear of the window's destruction
   }
 #endif
@@ -314,19 +321,26 @@ int SdlRuntime::PixelsPerPoint() const {
   return w > 0 && pw >= w ? std::max(1, (pw + w / 2) / w) : 1;
 }
 
-bool SdlRuntime::FitTheOutput(bool opening) {
+int SdlRuntime::LargestScale() {
+  const int ratio = std::max(ratio_, 1);
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) != 0) return kMaxScale;
+  return FittingScale(kMaxScale, usable.w * ratio, usable.h * ratio);
+}
+
+bool SdlRuntime::FitTheOutput(bool opening, bool now) {
   if (fullscreen_) return false;
   // The output's scale: a Wayland output of scale 2 has two pixels to a point.
   const int ratio = PixelsPerPoint();
-  if (ratio == ratio_ && !opening) return false;
+  if (ratio == ratio_ && !opening && !now) return false;
   ratio_ = ratio;
   int wanted = asked_scale_ ? asked_scale_ : ratio;
   SDL_Rect usable;
   if (opening && wanted > 1 && SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) == 0) {
     const int fitting = FittingScale(wanted, usable.w * ratio, usable.h * ratio);
     if (fitting < wanted) {
-      Complain("a scale of " + std::to_string(wanted) + " does not fit the screen's " + std::to_string(usable.w * ratio) +
-               " x " + std::to_string(usable.h * ratio) + " usable pixels; using " + std::to_string(fitting) + ".");
+      Warn("a scale of " + std::to_string(wanted) + " does not fit the screen's " + std::to_string(usable.w * ratio) +
+           " x " + std::to_string(usable.h * ratio) + " usable pixels; using " + std::to_string(fitting) + ".");
       wanted = fitting;
       if (asked_scale_) asked_scale_ = fitting;
     }
@@ -466,6 +480,30 @@ void SdlRuntime::ToggleFullscreen() {
     pointer_shown_ = true;
   }
   Invalidate();
+}
+
+void SdlRuntime::ChangeScale(int step) {
+  if (!window_ || fullscreen_) return;
+  const int to = std::clamp(scale_ + step, 1, std::max(LargestScale(), 1));
+  if (to == scale_) return;
+  asked_scale_ = chosen_scale_ = to;
+  int x = 0, y = 0, w0 = 0, h0 = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_GetWindowSize(window_, &w0, &h0);
+  FitTheOutput(false, true);
+  SDL_GetWindowSize(window_, &w, &h);
+  // About its middle, and all of it on the screen, frame included (where
+  // the desktop lets a window place itself: not on Wayland).
+  SDL_Rect usable;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) == 0) {
+    SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+    const auto within = [](int at, int low, int high) { return std::max(low, std::min(at, high)); };
+    SDL_SetWindowPosition(window_, within(x - (w - w0) / 2, usable.x + left, usable.x + usable.w - right - w),
+                          within(y - (h - h0) / 2, usable.y + top, usable.y + usable.h - bottom - h));
+  }
+  // As for fullscreen: a Wayland compositor gives the new size a moment later.
+  if (renderer_) settle_until_ = SDL_GetTicks64() + 500;
 }
 
 void SdlRuntime::HidePointerWhenStill() {
@@ -677,6 +715,20 @@ void SdlRuntime::Dispatch(FormEvents& form, const SDL_Event& e) {
 }
 
 void SdlRuntime::Say(const std::string& text) { std::fputs(text.c_str(), stdout); }
+
+SettingsStore* SdlRuntime::settings() {
+  if (!settings_) {
+    // The XDG base directories: a relative XDG_CONFIG_HOME counts as unset.
+    const std::optional<std::string> config = Environment("XDG_CONFIG_HOME");
+    const std::optional<std::string> home = Environment("HOME");
+    if (config && (*config)[0] == '/') {
+      settings_ = std::make_unique<SettingsFile>(*config + "/mothership");
+    } else if (home) {
+      settings_ = std::make_unique<SettingsFile>(*home + "/.config/mothership");
+    }
+  }
+  return settings_.get();
+}
 
 void SdlRuntime::Complain(const std::string& sentence) { std::fprintf(stderr, "mothership: %s\n", sentence.c_str()); }
 

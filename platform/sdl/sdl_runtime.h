@@ -6,10 +6,12 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/launch.h"
+#include "app/settings_file.h"
 #include "runtime/live_runtime.h"
 #include "runtime/scale.h"
 
@@ -26,7 +28,12 @@ class SdlRuntime final : public LiveRuntime, public Platform {
   int Run(FormEvents& form, TextRasterizer& text, int scale, bool fullscreen) override;
   void Say(const std::string& text) override;
   void Complain(const std::string& sentence) override;
+  // In $XDG_CONFIG_HOME/mothership/, else ~/.config/mothership/.
+  SettingsStore* settings() override;
+  std::optional<WindowLook> LookAtClose() const override { return WindowLook{chosen_scale_, fullscreen_}; }
   void ToggleFullscreen() override;
+  // In a window: one scale up or down, as far as the screen holds.
+  void ChangeScale(int step) override;
 
  protected:
   void Show(const Frame& frame, const std::vector<Rect>& changed) override;
@@ -41,9 +48,11 @@ class SdlRuntime final : public LiveRuntime, public Platform {
   // Pixels to a point of the window's size: the output's scale on Wayland, 1 on X11.
   int PixelsPerPoint() const;
   // Sizes the window for the scale asked, or the output's, when the
-  // output's scale is new (opening: the first time, fitting the screen);
-  // true when the window's size changed.
-  bool FitTheOutput(bool opening);
+  // output's scale is new or `now` (opening: the first time, fitting the
+  // screen); true when the window's size changed.
+  bool FitTheOutput(bool opening, bool now = false);
+  // The largest scale the screen the window is on holds, in a window.
+  int LargestScale();
   // Where the next picture is drawn, in pixels; fresh when it is new and
   // must be drawn whole.
   bool Canvas(PixelTarget& target, bool& fresh);
@@ -63,7 +72,8 @@ class SdlRuntime final : public LiveRuntime, public Platform {
   void Ending(const SDL_Event& e);
 
   int scale_ = 1;        // the frame's pixel as scale_ x scale_ pixels of the screen
-  int asked_scale_ = 0;  // by --scale, MOTHERSHIP_SCALE or Xft.dpi; 0: the output's
+  int asked_scale_ = 0;  // by --scale, MOTHERSHIP_SCALE, the settings, the keys or Xft.dpi; 0: the output's
+  int chosen_scale_ = 0;  // by the keys while playing; 0: none
   int ratio_ = 0;        // the output's pixels to a point, as last seen
   bool fullscreen_ = false;
   SDL_Window* window_ = nullptr;
@@ -82,6 +92,7 @@ class SdlRuntime final : public LiveRuntime, public Platform {
   Uint64 pointer_moved_ = 0;
   std::vector<SDL_Rect> rects_;
   std::vector<std::uint32_t> scratch_;
+  std::unique_ptr<SettingsFile> settings_;
 };
 
 }  // namespace ms

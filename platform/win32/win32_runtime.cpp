@@ -53,7 +53,7 @@ int DpiScale() {
 
 // Started from a console, a program built for the desktop has no standard
 // streams of its own: it writes to its parent's console, when there is one.
-void Tell(const std::string& text, const std::string& shown, DWORD stream, UINT icon) {
+void Write(const std::string& text, DWORD stream) {
   HANDLE h = GetStdHandle(stream);
   const bool attached = (!h || h == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS);
   if (attached) h = GetStdHandle(stream);
@@ -62,7 +62,26 @@ void Tell(const std::string& text, const std::string& shown, DWORD stream, UINT 
     WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   }
   if (attached) FreeConsole();
+}
+
+void Tell(const std::string& text, const std::string& shown, DWORD stream, UINT icon) {
+  Write(text, stream);
   MessageBoxW(nullptr, Wide(shown).c_str(), L"mothership", MB_OK | icon);
+}
+
+// The work area of the monitor the window is on (or the primary one's).
+RECT WorkArea(HWND hwnd) {
+  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (hwnd && GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) return monitor.rcWork;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  return work;
+}
+
+// The largest scale whose window, with its caption and border, the work area holds.
+int LargestScale(const RECT& work, int wanted) {
+  return FittingScale(wanted, work.right - work.left, work.bottom - work.top - GetSystemMetrics(SM_CYCAPTION));
 }
 
 }  // namespace
@@ -71,6 +90,17 @@ void Win32Runtime::Say(const std::string& text) { Tell(text, text, STD_OUTPUT_HA
 
 void Win32Runtime::Complain(const std::string& sentence) {
   Tell("mothership: " + sentence + "\n", sentence, STD_ERROR_HANDLE, MB_ICONERROR);
+}
+
+void Win32Runtime::Warn(const std::string& sentence) { Write("mothership: " + sentence + "\n", STD_ERROR_HANDLE); }
+
+SettingsStore* Win32Runtime::settings() {
+  if (!settings_) {
+    if (const std::optional<std::string> appdata = Environment("APPDATA")) {
+      settings_ = std::make_unique<SettingsFile>(*appdata + "\\mothership");
+    }
+  }
+  return settings_.get();
 }
 
 std::optional<std::string> Win32Runtime::Environment(const char* name) const {
@@ -199,11 +229,10 @@ bool Win32Runtime::Open(std::wstring& error) {
     return false;
   }
 
-  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const RECT work = WorkArea(nullptr);
   if (scale_ == 0) scale_ = DpiScale();
   // The frame must fit too, roughly: leave room for the caption and border.
-  scale_ = FittingScale(scale_, work.right - work.left, work.bottom - work.top - GetSystemMetrics(SM_CYCAPTION));
+  scale_ = LargestScale(work, scale_);
 
   RECT r{0, 0, kClientWidth * scale_, kClientHeight * scale_};
   AdjustWindowRectEx(&r, kStyle, FALSE, 0);
@@ -333,6 +362,25 @@ void Win32Runtime::ToggleFullscreen() {
     }
   }
   fullscreen_ = !fullscreen_;
+  Invalidate();
+  InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void Win32Runtime::ChangeScale(int step) {
+  if (!hwnd_ || fullscreen_) return;
+  const RECT work = WorkArea(hwnd_);
+  const int to = std::clamp(scale_ + step, 1, LargestScale(work, kMaxScale));
+  if (to == scale_) return;
+  scale_ = chosen_scale_ = to;
+  // The same top-left corner, moved only as far as the work area needs.
+  RECT now{};
+  GetWindowRect(hwnd_, &now);
+  RECT r{0, 0, kClientWidth * scale_, kClientHeight * scale_};
+  AdjustWindowRectEx(&r, kStyle, FALSE, 0);
+  const LONG width = r.right - r.left, height = r.bottom - r.top;
+  const LONG left = std::max(work.left, std::min(now.left, work.right - width));
+  const LONG top = std::max(work.top, std::min(now.top, work.bottom - height));
+  SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   Invalidate();
   InvalidateRect(hwnd_, nullptr, FALSE);
 }

@@ -5,10 +5,12 @@
 
 #include "platform/win32/windows_api.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/launch.h"
+#include "app/settings_file.h"
 #include "runtime/live_runtime.h"
 
 namespace ms {
@@ -24,9 +26,16 @@ class Win32Runtime final : public LiveRuntime, public Platform {
   // In a box titled "mothership", and on the console too when there is one.
   void Say(const std::string& text) override;
   void Complain(const std::string& sentence) override;
+  // On the console or standard error only, when there is one: no box.
+  void Warn(const std::string& sentence) override;
   std::optional<std::string> Environment(const char* name) const override;
+  // In %APPDATA%\mothership\.
+  SettingsStore* settings() override;
+  std::optional<WindowLook> LookAtClose() const override { return WindowLook{chosen_scale_, fullscreen_}; }
   // A borderless window over the whole monitor, and back.
   void ToggleFullscreen() override;
+  // In a window: one scale up or down, as far as the work area holds.
+  void ChangeScale(int step) override;
 
  protected:
   void Show(const Frame& frame, const std::vector<Rect>& changed) override;
@@ -44,6 +53,8 @@ class Win32Runtime final : public LiveRuntime, public Platform {
   void PollPads();
 
   int scale_ = 0;
+  int chosen_scale_ = 0;  // by the keys while playing; 0: none
+  std::unique_ptr<SettingsFile> settings_;
   HWND hwnd_ = nullptr;
   HANDLE timer_ = nullptr;
   FormEvents* form_ = nullptr;

@@ -1,5 +1,6 @@
 // What reaches the rules from the keyboard and from a pad: Alt+Enter and
-// F11 toggle fullscreen and never reach them, Alt alone is still a key, and
+// F11 toggle fullscreen, Alt+Plus and Alt+Minus change the window's scale,
+// none of them reach the rules, Alt alone is still a key, and
 // a pad stands for the keys it maps to, in the keyboard's path.
 #include <gtest/gtest.h>
 
@@ -26,8 +27,9 @@ struct Keys final : FormEvents {
 
 class Window final : public LiveRuntime {
  public:
-  int toggles = 0;
-  void ToggleFullscreen() override { ++toggles; }
+  std::string asked;  // F: fullscreen toggled, + and -: the scale changed
+  void ToggleFullscreen() override { asked += 'F'; }
+  void ChangeScale(int step) override { asked += step > 0 ? '+' : '-'; }
 
  protected:
   std::int64_t Clock() const override { return 1'000'000'000; }
@@ -43,22 +45,29 @@ struct Press {
   bool alt = false;
 };
 
-TEST(Keys, FullscreenTogglesNeverReachTheRulesAndAltAloneStillDoes) {
+TEST(Keys, TheWindowsKeysNeverReachTheRulesAndAltAloneStillDoes) {
   const struct {
     const char* name;
     std::vector<Press> presses;
-    int toggles;
+    std::string asked;
     std::vector<std::string> seen;
   } cases[] = {
-      {"Alt+Enter", {{'d', vk::kAlt}, {'d', vk::kReturn, true}, {'u', vk::kReturn, true}, {'u', vk::kAlt}}, 1, {}},
+      {"Alt+Enter", {{'d', vk::kAlt}, {'d', vk::kReturn, true}, {'u', vk::kReturn, true}, {'u', vk::kAlt}}, "F", {}},
       {"Alt held, Enter twice", {{'d', vk::kAlt}, {'r', vk::kAlt}, {'d', vk::kReturn}, {'u', vk::kReturn},
-                                 {'d', vk::kReturn}, {'u', vk::kReturn}, {'u', vk::kAlt}}, 2, {}},
-      {"F11 held", {{'d', vk::kF11}, {'r', vk::kF11}, {'u', vk::kF11}}, 1, {}},
-      {"Enter with Alt down before the window had the keys", {{'d', vk::kReturn, true}, {'u', vk::kReturn}}, 1, {}},
-      {"Alt alone", {{'d', vk::kAlt}, {'r', vk::kAlt}, {'u', vk::kAlt}}, 0, {"down 18", "up 18"}},
-      {"Alt, then an arrow", {{'d', vk::kAlt}, {'d', vk::kLeft, true}, {'u', vk::kLeft, true}, {'u', vk::kAlt}}, 0,
+                                 {'d', vk::kReturn}, {'u', vk::kReturn}, {'u', vk::kAlt}}, "FF", {}},
+      {"F11 held", {{'d', vk::kF11}, {'r', vk::kF11}, {'u', vk::kF11}}, "F", {}},
+      {"Enter with Alt down before the window had the keys", {{'d', vk::kReturn, true}, {'u', vk::kReturn}}, "F", {}},
+      {"Alt alone", {{'d', vk::kAlt}, {'r', vk::kAlt}, {'u', vk::kAlt}}, "", {"down 18", "up 18"}},
+      {"Alt, then an arrow", {{'d', vk::kAlt}, {'d', vk::kLeft, true}, {'u', vk::kLeft, true}, {'u', vk::kAlt}}, "",
        {"down 18", "down 37", "up 37", "up 18"}},
-      {"Enter alone", {{'d', vk::kReturn}, {'u', vk::kReturn}}, 0, {"down 13", "up 13"}},
+      {"Enter alone", {{'d', vk::kReturn}, {'u', vk::kReturn}}, "", {"down 13", "up 13"}},
+      {"Alt held, Plus held, then Minus", {{'d', vk::kAlt}, {'d', vk::kOemPlus}, {'r', vk::kOemPlus}, {'u', vk::kOemPlus},
+                                           {'d', vk::kOemMinus}, {'u', vk::kOemMinus}, {'u', vk::kAlt}}, "+-", {}},
+      {"the keypad's + and - with Alt down before the window had the keys",
+       {{'d', vk::kAdd, true}, {'u', vk::kAdd, true}, {'d', vk::kSubtract, true}, {'u', vk::kSubtract}}, "+-", {}},
+      {"Alt+Enter, then Alt+Plus", {{'d', vk::kAlt}, {'d', vk::kReturn}, {'u', vk::kReturn}, {'d', vk::kOemPlus},
+                                    {'u', vk::kOemPlus}, {'u', vk::kAlt}}, "F+", {}},
+      {"Minus alone", {{'d', vk::kOemMinus}, {'u', vk::kOemMinus}}, "", {"down 189", "up 189"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,7 +81,7 @@ TEST(Keys, FullscreenTogglesNeverReachTheRulesAndAltAloneStillDoes) {
         w.KeyDown(rules, p.code, shift);
       }
     }
-    EXPECT_EQ(w.toggles, c.toggles);
+    EXPECT_EQ(w.asked, c.asked);
     EXPECT_EQ(rules.seen, c.seen);
   }
 }

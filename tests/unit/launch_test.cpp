@@ -15,8 +15,32 @@
 namespace ms {
 namespace {
 
+// Settings kept in memory, readable or not, writable or not.
+struct MemoryStore final : SettingsStore {
+  std::optional<std::string> text;
+  bool readable = true, writable = true;
+  mutable int reads = 0;
+  int writes = 0;
+  std::string Where() const override { return "/home/player/.config/mothership/settings.txt"; }
+  bool Read(std::optional<std::string>& out, std::string& why) const override {
+    ++reads;
+    why = "Permission denied";
+    if (readable) out = text;
+    return readable;
+  }
+  bool Replace(const std::string& in, std::string& why) override {
+    ++writes;
+    why = "Read-only file system";
+    if (writable) text = in;
+    return writable;
+  }
+};
+
 class TestPlatform final : public LiveRuntime, public Platform {
  public:
+  MemoryStore* store = nullptr;
+  bool ran_fullscreen = false;
+  std::optional<WindowLook> closed_as;  // none: as it opened, no scale chosen
   std::int64_t now = 7'000'000'000;
   std::map<std::string, std::string> env;
   std::string said, complaints;
@@ -26,8 +50,10 @@ class TestPlatform final : public LiveRuntime, public Platform {
 
   LiveRuntime& runtime() override { return *this; }
   // The loop every backend runs: wait for what falls due, run it.
-  int Run(FormEvents& form, TextRasterizer& text, int scale, bool) override {
+  int Run(FormEvents& form, TextRasterizer& text, int scale, bool fullscreen) override {
     ran_at_scale = scale;
+    ran_fullscreen = fullscreen;
+    if (!closed_as) closed_as = WindowLook{0, fullscreen};
     SetText(text);
     PresentIfDirty();
     while (replaying()) {
@@ -47,6 +73,8 @@ class TestPlatform final : public LiveRuntime, public Platform {
   }
   void Say(const std::string& text) override { said += text; }
   void Complain(const std::string& sentence) override { complaints += sentence + "\n"; }
+  SettingsStore* settings() override { return store; }
+  std::optional<WindowLook> LookAtClose() const override { return closed_as; }
   std::optional<std::string> Environment(const char* name) const override {
     const auto it = env.find(name);
     if (it == env.end()) return std::nullopt;
@@ -149,6 +177,85 @@ TEST(Launch, ReplayEndsInTheSimulatorsStateAndRecordsWhatFollows) {
   ASSERT_EQ(Main(on, {"--replay", replay, "--record", again}), 0) << on.complaints;
   EXPECT_NE(Slurp(state), SimulatedState(recording));
   EXPECT_EQ(SimulatedState(Slurp(again)), Slurp(state));
+}
+
+// The window's look kept between runs: chosen by the command line, the
+// file or neither; saved as the window closed; never read by a recording or
+// a replay; a file that cannot be read or saved says so once and stops nothing.
+TEST(Launch, TheWindowStartsAsItWasLeft) {
+  const std::string replay = Write("gameover-settings.sim", Slurp(std::string(GOLDEN_DIR) + "/gameover.sim"));
+  const std::string record = Temp("settings-record.sim");
+  const struct {
+    const char* name;
+    std::optional<std::string> file;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    std::optional<WindowLook> closed_as;  // none: as it opened
+    bool readable, writable;
+    int scale;
+    bool fullscreen;
+    std::optional<std::string> file_after;
+    int reads, writes;
+    std::string complaint;
+  } cases[] = {
+      {"first start", std::nullopt, {}, {}, std::nullopt, true, true, 0, false, std::nullopt, 1, 0, ""},
+      {"--fullscreen, kept", std::nullopt, {"--fullscreen"}, {}, std::nullopt, true, true, 0, true,
+       "fullscreen = yes\n", 1, 1, ""},
+      {"started as left", "scale = 3\nfullscreen = yes\n", {}, {}, std::nullopt, true, true, 3, true,
+       "scale = 3\nfullscreen = yes\n", 1, 0, ""},
+      {"--windowed, kept", "fullscreen = yes\n", {"--windowed"}, {}, std::nullopt, true, true, 0, false,
+       "fullscreen = no\n", 1, 1, ""},
+      {"toggled, and a bigger window", "fullscreen = yes\n", {}, {}, WindowLook{4, false}, true, true, 0, true,
+       "scale = 4\nfullscreen = no\n", 1, 1, ""},
+      {"MOTHERSHIP_SCALE for this run only", "scale = 3\n", {}, {{"MOTHERSHIP_SCALE", "2"}}, std::nullopt, true,
+       true, 2, false, "scale = 3\n", 1, 0, ""},
+      {"--scale, kept", "scale = 3\n", {"--scale", "2"}, {{"MOTHERSHIP_SCALE", "5"}}, std::nullopt, true, true, 2,
+       false, "scale = 2\nfullscreen = no\n", 1, 1, ""},
+      {"recording", "fullscreen = yes\n", {"--record", record}, {}, WindowLook{2, false}, true, true, 0, false,
+       "fullscreen = yes\n", 0, 0, ""},
+      {"replaying", "fullscreen = yes\n", {"--replay", replay, "--scale", "2"}, {}, WindowLook{3, true}, true, true,
+       2, false, "fullscreen = yes\n", 0, 0, ""},
+      {"damaged", "scale = 2\nfullscreen = sometimes\n", {}, {}, WindowLook{0, true}, true, true, 0, false,
+       "scale = 2\nfullscreen = sometimes\n", 1, 0,
+       "cannot read the settings in /home/player/.config/mothership/settings.txt, line 2: fullscreen must be yes or "
+       "no, not 'sometimes'; playing with the defaults and leaving the file as it is: correct it, or remove it.\n"},
+      {"unreadable", "fullscreen = yes\n", {}, {}, WindowLook{0, false}, false, true, 0, false,
+       "fullscreen = yes\n", 1, 0,
+       "cannot read the settings in /home/player/.config/mothership/settings.txt (Permission denied); playing with "
+       "the defaults and leaving the file as it is: make it readable, or remove it.\n"},
+      {"unwritable", "scale = 2\n", {"--fullscreen"}, {}, std::nullopt, true, false, 2, true, "scale = 2\n", 1, 1,
+       "cannot save the settings to /home/player/.config/mothership/settings.txt (Read-only file system); the next "
+       "start will not remember this one: make that folder writable to have them kept.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryStore store;
+    store.text = c.file;
+    store.readable = c.readable;
+    store.writable = c.writable;
+    TestPlatform p;
+    p.store = &store;
+    p.env = c.env;
+    p.closed_as = c.closed_as;
+    EXPECT_EQ(Main(p, c.args), 0);
+    EXPECT_EQ(p.ran_at_scale, c.scale);
+    EXPECT_EQ(p.ran_fullscreen, c.fullscreen);
+    EXPECT_EQ(store.reads, c.reads);
+    EXPECT_EQ(store.writes, c.writes);
+    EXPECT_EQ(p.complaints, c.complaint);
+    if (!c.file_after) {
+      EXPECT_FALSE(store.text);
+      continue;
+    }
+    // What was saved, read as the next start reads it.
+    Settings after, expected;
+    std::string error;
+    ASSERT_TRUE(store.text);
+    if (*store.text == *c.file_after) continue;
+    ASSERT_TRUE(ParseSettings(*store.text, after, error)) << error;
+    ASSERT_TRUE(ParseSettings(*c.file_after, expected, error)) << error;
+    EXPECT_EQ(after.look, expected.look) << *store.text;
+  }
 }
 
 }  // namespace

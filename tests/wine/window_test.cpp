@@ -21,11 +21,28 @@ using namespace harness;
 
 std::string g_exe;
 
-// The game under wine.
+std::string Trimmed(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+// The game's settings file in the wine prefix, as a Unix path.
+const std::string& SettingsFile() {
+  static const std::string path = [] {
+    const std::string appdata = Trimmed(Output("wine cmd /c echo %APPDATA% 2>/dev/null"));
+    return Trimmed(Output("winepath -u '" + appdata + "\\mothership\\settings.txt' 2>/dev/null"));
+  }();
+  return path;
+}
+
+// The game under wine. Every game starts without the settings an earlier
+// one left in the prefix, which outlives the run.
 struct Game : Process {
-  Game(const std::vector<std::string>& env_changes, std::vector<std::string> args)
-      : Process(With(std::move(args)), env_changes) {}
-  static std::vector<std::string> With(std::vector<std::string> args) {
+  // keep_settings: start with what the game before left.
+  Game(const std::vector<std::string>& env_changes, std::vector<std::string> args, bool keep_settings = false)
+      : Process(Command(std::move(args), keep_settings), env_changes) {}
+  static std::vector<std::string> Command(std::vector<std::string> args, bool keep_settings) {
+    if (!keep_settings) std::remove(SettingsFile().c_str());
     args.insert(args.begin(), {"wine", g_exe});
     return args;
   }
@@ -270,6 +287,49 @@ TEST(WineWindow, AltEnterFillsTheScreenAndF11GivesTheWindowBack) {
   EXPECT_EQ(x.Count(w, 0, 340, 325, 18, 0x404000), 0) << "a toggle started a game";
   x.Close(w);
   EXPECT_EQ(game.Wait(10000ms), 0) << game.Stderr();
+}
+
+// The window's look is kept in %APPDATA%\\mothership: fullscreen and the
+// scale Alt+Plus chose come back at the next start, --windowed overrides.
+TEST(WineWindow, FullscreenAndTheScaleAreRememberedInAppData) {
+  X x;
+  ASSERT_NE(x.d(), nullptr);
+  ASSERT_FALSE(SettingsFile().empty()) << "no APPDATA under wine";
+  const auto sized = [&](Window w, int width, int height) {
+    XWindowAttributes a{};
+    return Eventually([&] { return XGetWindowAttributes(x.d(), w, &a) && a.width == width && a.height == height; });
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int width, height;  // at the start
+    const char* keys;   // then pressed
+    int width_after, height_after;
+    const char* kept;   // the settings lines after
+  } starts[] = {
+      {"first, then fullscreen", {}, 325, 358, "alt+Return", 1024, 768, "fullscreen = yes\n"},
+      {"as left", {}, 1024, 768, "", 1024, 768, "fullscreen = yes\n"},
+      {"--windowed, then bigger", {"--windowed"}, 325, 358, "alt+equal", 650, 716, "scale = 2\nfullscreen = no\n"},
+      {"as left again", {}, 650, 716, "", 650, 716, "scale = 2\nfullscreen = no\n"},
+  };
+  for (const auto& s : starts) {
+    SCOPED_TRACE(s.name);
+    Game game({}, s.args, &s != &starts[0]);
+    const Window w = x.FindTitled(kCaption, kStart);
+    ASSERT_NE(w, 0u) << game.Stderr();
+    EXPECT_TRUE(sized(w, s.width, s.height));
+    if (*s.keys) Xdotool("windowfocus --sync " + std::to_string(w) + " key " + s.keys);
+    EXPECT_TRUE(sized(w, s.width_after, s.height_after));
+    x.Close(w);
+    EXPECT_EQ(game.Wait(10000ms), 0) << game.Stderr();
+    std::istringstream file(Slurp(SettingsFile()));
+    std::string kept;
+    for (std::string line; std::getline(file, line);) {
+      if (!line.empty() && line[0] != '#') kept += line + "\n";
+    }
+    EXPECT_EQ(kept, s.kept);
+  }
+  std::remove(SettingsFile().c_str());
 }
 
 // A Unix path as the Windows program names it (Z:\\tmp\\...).

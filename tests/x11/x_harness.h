@@ -104,13 +104,34 @@ class Process {
   std::string log_ = "/tmp/mothership-x-test-" + std::to_string(getpid()) + "-" + std::to_string(count_++) + ".log";
 };
 
+// A folder of the test's own, removed with everything in it at the end.
+struct TempFolder {
+  TempFolder() {
+    std::string name = "/tmp/mothership-x-test-XXXXXX";
+    if (mkdtemp(name.data())) path = name;
+  }
+  ~TempFolder() {
+    if (!path.empty()) std::system(("chmod -R u+w '" + path + "' 2>/dev/null; rm -rf '" + path + "'").c_str());
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::string path;
+};
+
 #if defined(GAME_PATH)
 // The game built here, with these environment changes and arguments; or the
 // command in MOTHERSHIP_GAME, words split at spaces: a game built for another
 // CPU, started through its emulator ("qemu-aarch64 build-arm64/mothership").
-struct Game : Process {
+// Each game keeps its settings in a folder of its own, unless the test names
+// one in XDG_CONFIG_HOME: what one test leaves, the next never finds. The
+// folder goes after the game has ended (bases go in reverse order).
+struct Game : TempFolder, Process {
   explicit Game(const std::vector<std::string>& env_changes = {}, std::vector<std::string> args = {})
-      : Process(With(std::move(args)), env_changes) {}
+      : Process(With(std::move(args)), OwnSettings(path, env_changes)) {}
+  static std::vector<std::string> OwnSettings(const std::string& folder, std::vector<std::string> env_changes) {
+    env_changes.insert(env_changes.begin(), "XDG_CONFIG_HOME=" + folder);
+    return env_changes;
+  }
   static std::vector<std::string> With(std::vector<std::string> args) {
     std::vector<std::string> command;
     const char* given = std::getenv("MOTHERSHIP_GAME");
