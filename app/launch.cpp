@@ -66,12 +66,7 @@ std::optional<int> Launch::Start(const std::vector<std::string>& args) {
   form_->Form_Load();  // before the window is first shown, as the load event does
   if (replay) runtime.Replay(std::move(replay));
 
-  try {
-    text_ = MakeTextRasterizer(runtime.scene());
-  } catch (const FontError& e) {
-    platform_.Complain(e.what());
-    return 1;
-  }
+  text_ = MakeTextRasterizer();
   if (!options.record.empty()) {
     recorder_ = std::make_unique<Recorder>([this](const std::string& sentence) { platform_.Complain(sentence); });
     std::string error;

@@ -31,7 +31,7 @@ void BM_ComposeFrame(benchmark::State& state) {
   ms::HeadlessRuntime rt;
   ms::Form1 f(rt);
   f.Form_Load();
-  const auto text_owner = ms::MakeTextRasterizer(rt.scene());
+  const auto text_owner = ms::MakeTextRasterizer();
   ms::TextRasterizer& text = *text_owner;
   if (state.range(0) == 1) {  // in play rather than on the title card
     f.Form_KeyDown(32, 0);

@@ -22,7 +22,7 @@ endif()
 
 add_library(mothership_libretro ${core_kind} platform/libretro/core.cpp platform/libretro/keys.cpp)
 target_include_directories(mothership_libretro PRIVATE ${CMAKE_SOURCE_DIR}/third_party/libretro)
-target_link_libraries(mothership_libretro PRIVATE mothership_launch mothership_text)
+target_link_libraries(mothership_libretro PRIVATE mothership_launch)
 target_compile_definitions(mothership_libretro PRIVATE MOTHERSHIP_VERSION="${PROJECT_VERSION}"
   MOTHERSHIP_PRODUCT_NAME="${MOTHERSHIP_PRODUCT_NAME}")
 set_target_properties(mothership_libretro PROPERTIES PREFIX "" OUTPUT_NAME mothership_libretro${core_platform}

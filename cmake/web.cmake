@@ -1,6 +1,6 @@
 # The browser build, under em++ (tools/build-web sets it up): the game as a
 # WebAssembly module with its page, and the simulator for Node. No SDL or
-# X11 here; FreeType is built with em++ (MOTHERSHIP_FREETYPE_DIR).
+# X11 here; the text is drawn from the baked glyph table in generated/.
 
 set(MOTHERSHIP_SITE_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the page and its files are put")
 # The step reader reports a bad line by throwing, and the launch catches it
@@ -21,13 +21,13 @@ target_link_options(mothership-sim PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sAL
 # The module the page loads: createMothership() makes one. The offline
 # variant carries its WebAssembly inside the script, for a page opened from disk.
 add_library(mothership_web OBJECT platform/web/main.cpp platform/web/web_runtime.cpp)
-target_link_libraries(mothership_web PUBLIC mothership_app mothership_text)
+target_link_libraries(mothership_web PUBLIC mothership_app)
 set(WEB_LINK_OPTIONS
   -sMODULARIZE=1 -sEXPORT_NAME=createMothership -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,ccall,FS -sFORCE_FILESYSTEM=1 --no-entry)
 foreach(variant mothership mothership-offline)
   add_executable(${variant} $<TARGET_OBJECTS:mothership_web>)
-  target_link_libraries(${variant} PRIVATE mothership_app mothership_text)
+  target_link_libraries(${variant} PRIVATE mothership_app)
   target_link_options(${variant} PRIVATE ${WEB_LINK_OPTIONS})
   set_target_properties(${variant} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endforeach()
@@ -65,7 +65,6 @@ set(PAGE_FILES ${CMAKE_SOURCE_DIR}/platform/web/index.html ${CMAKE_SOURCE_DIR}/p
                ${CMAKE_SOURCE_DIR}/platform/web/page.css ${CMAKE_SOURCE_DIR}/platform/web/licences.html
                ${CMAKE_SOURCE_DIR}/platform/web/app.js ${CMAKE_SOURCE_DIR}/platform/web/manifest.webmanifest)
 set(SERVICE_WORKER ${CMAKE_SOURCE_DIR}/platform/web/service-worker.js)
-set(FREETYPE_LICENCE ${MOTHERSHIP_FREETYPE_DIR}/share/doc/freetype/FTL.TXT)
 set(COPY_ICONS)
 foreach(size 32 64 128 192 256 512)
   list(APPEND COPY_ICONS COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/icons/${size}x${size}/mothership.png
@@ -82,8 +81,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${ICON} ${MOTHERSHIP_SITE_DIR}/icon-32.png
   ${COPY_ICONS}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${SCREENSHOTS_DIR} ${MOTHERSHIP_SITE_DIR}/screenshots
-  COMMAND ${CMAKE_COMMAND} -E copy ${FONT_FILES} ${MOTHERSHIP_SITE_DIR}/licences
-  COMMAND ${CMAKE_COMMAND} -E copy ${FREETYPE_LICENCE} ${MOTHERSHIP_SITE_DIR}/licences/FreeType-FTL.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${FONT_LICENCES} ${MOTHERSHIP_SITE_DIR}/licences
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${MOTHERSHIP_SITE_DIR}/licences/mothership-LICENSE.txt
   COMMAND ${CMAKE_COMMAND} -DSITE=${MOTHERSHIP_SITE_DIR} -DMODULE=${CMAKE_BINARY_DIR}/mothership-offline.js
           -P ${CMAKE_SOURCE_DIR}/cmake/web_offline_page.cmake
@@ -91,7 +89,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -DSITE=${MOTHERSHIP_SITE_DIR} -DTEMPLATE=${SERVICE_WORKER}
           -P ${CMAKE_SOURCE_DIR}/cmake/web_service_worker.cmake
   DEPENDS mothership mothership-offline ${PAGE_FILES} ${SERVICE_WORKER} ${ICON} ${SCREENSHOTS_DIR}/title.png
-          ${FONT_FILES} ${FREETYPE_LICENCE}
+          ${FONT_LICENCES}
           ${CMAKE_SOURCE_DIR}/cmake/web_offline_page.cmake ${CMAKE_SOURCE_DIR}/cmake/web_service_worker.cmake
   COMMENT "Putting the site together in ${MOTHERSHIP_SITE_DIR}")
 add_custom_target(site ALL DEPENDS ${MOTHERSHIP_SITE_DIR}/index.html)

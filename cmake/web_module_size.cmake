@@ -10,5 +10,5 @@ file(SIZE "${OUT}/${name}.gz" gzipped)
 message(STATUS "${name}: ${size} bytes, ${gzipped} gzipped (at most ${LIMIT})")
 if(gzipped GREATER LIMIT)
   message(FATAL_ERROR "${name} is ${gzipped} bytes gzipped, over ${LIMIT}: keep the page's module small "
-                      "(see cmake/web.cmake and tools/freetype-web-modules.h).")
+                      "(see cmake/web.cmake).")
 endif()

@@ -1,6 +1,6 @@
 # The Windows build: the game on Win32, a zip, and (where NSIS is installed)
-# an installer, from dist/windows/NSIS.template.in. Needs no SDL, fontconfig or pkg-config; FreeType
-# comes from MOTHERSHIP_FREETYPE_DIR (tools/build-windows builds it). Cross
+# an installer, from dist/windows/NSIS.template.in. Needs no SDL, fontconfig or pkg-config, and
+# no FreeType: the text comes from the baked glyph table in generated/. Cross
 # from Linux with cmake/mingw-w64-x86_64.cmake.
 
 # The icon, the manifest and the version information, at build time.
@@ -21,7 +21,7 @@ add_custom_command(
 # The game: one self-contained exe for a double-click, with no DLL beside the system's own.
 add_executable(mothership WIN32 platform/win32/main.cpp platform/win32/win32_runtime.cpp ${WIN_RC})
 set_source_files_properties(${WIN_RC} PROPERTIES OBJECT_DEPENDS ${WIN_MANIFEST})
-target_link_libraries(mothership PRIVATE mothership_app mothership_text gdi32 user32 shell32)
+target_link_libraries(mothership PRIVATE mothership_app gdi32 user32 shell32)
 set_target_properties(mothership PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 if(MSVC)
   # The manifest comes from the resource script.
@@ -38,13 +38,10 @@ endif()
 
 install(TARGETS mothership RUNTIME DESTINATION .)
 install(FILES README.md LICENSE ${FONT_LICENCES} DESTINATION .)
-# The game carries FreeType inside it, and FreeType's licence with it.
-install(FILES ${MOTHERSHIP_FREETYPE_DIR}/share/doc/freetype/FTL.TXT DESTINATION . RENAME FreeType-FTL.txt)
 
 # The installer's licence pages: the same texts, marked as UTF-8 for NSIS.
 set(LICENCE_PAGES_DIR ${CMAKE_BINARY_DIR}/installer-licences)
-configure_file(${MOTHERSHIP_FREETYPE_DIR}/share/doc/freetype/FTL.TXT ${CMAKE_BINARY_DIR}/generated/FreeType-FTL.txt COPYONLY)
-set(LICENCE_PAGE_TEXTS ${CMAKE_SOURCE_DIR}/LICENSE ${FONT_LICENCES} ${CMAKE_BINARY_DIR}/generated/FreeType-FTL.txt)
+set(LICENCE_PAGE_TEXTS ${CMAKE_SOURCE_DIR}/LICENSE ${FONT_LICENCES})
 add_custom_command(
   OUTPUT ${LICENCE_PAGES_DIR}/LICENSE
   COMMAND ${CMAKE_COMMAND} -DOUT_DIR=${LICENCE_PAGES_DIR} "-DFILES=${LICENCE_PAGE_TEXTS}"
@@ -80,6 +77,12 @@ include(CPack)
 # The libretro core for RetroArch on Windows, in a zip of its own: the .dll
 # and its .info for RetroArch's cores and info folders, with the licences of
 # what is inside it: the same bytes for the same source.
+# Debian's Python zips it, before any other on the path.
+find_program(MOTHERSHIP_PYTHON NAMES python3 python PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(MOTHERSHIP_PYTHON NAMES python3 python)
+if(NOT MOTHERSHIP_PYTHON)
+  message(FATAL_ERROR "No Python 3 to zip the libretro core with; install python3 (tools/install-deps does).")
+endif()
 set(LIBRETRO_ZIP ${CMAKE_BINARY_DIR}/mothership_libretro-${PROJECT_VERSION}-win64.zip)
 set(LIBRETRO_STAGE ${CMAKE_BINARY_DIR}/libretro-zip)
 add_custom_command(
@@ -89,10 +92,8 @@ add_custom_command(
   # strip stamps the .dll's header with SOURCE_DATE_EPOCH, else with the time of day: give it the release's.
   COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${MOTHERSHIP_RELEASE_EPOCH}
           ${CMAKE_STRIP} -o ${LIBRETRO_STAGE}/mothership_libretro.dll $<TARGET_FILE:mothership_libretro>
-  COMMAND ${CMAKE_COMMAND} -E copy ${MOTHERSHIP_FREETYPE_DIR}/share/doc/freetype/FTL.TXT ${LIBRETRO_STAGE}/FreeType-FTL.txt
   COMMAND ${MOTHERSHIP_PYTHON} ${CMAKE_SOURCE_DIR}/cmake/fixed_zip.py ${LIBRETRO_ZIP} ${LIBRETRO_STAGE}/mothership_libretro.dll
           ${CMAKE_BINARY_DIR}/mothership_libretro.info ${CMAKE_SOURCE_DIR}/LICENSE ${FONT_LICENCES}
-          ${LIBRETRO_STAGE}/FreeType-FTL.txt
   DEPENDS mothership_libretro ${CMAKE_BINARY_DIR}/mothership_libretro.info ${CMAKE_SOURCE_DIR}/LICENSE ${FONT_LICENCES}
           ${CMAKE_SOURCE_DIR}/cmake/fixed_zip.py
   VERBATIM

@@ -2,7 +2,21 @@
 
 #include <cmath>
 
+#include "baked_glyphs.h"
+#include "game/texts.h"
+
 namespace ms {
+
+// Every text the rules print has its glyphs in the table the build baked.
+constexpr bool TableHoldsEveryText() {
+  for (const PrintedText& p : kPrintedTexts) {
+    if (!TableHolds(kBakedSizes, kBakedGlyphs, p.face, p.points, p.text)) return false;
+  }
+  return true;
+}
+static_assert(TableHoldsEveryText(), "the baked glyph table lacks a text of game/texts.h: rebake it");
+
+std::string ScoreLine(double score) { return kScoreLabel + Str(score); }
 
 namespace {
 
@@ -14,7 +28,7 @@ double Sgn(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 Form1::Form1(Runtime& rt)
     : rt_(rt),
-      form_(rt, Surface::Form1, 8, RGB(255, 255, 255)),
+      form_(rt, Surface::Form1, kScorePoints, RGB(255, 255, 255)),
       jimen(rt, Control::jimen),
       jiki(rt, Control::jiki),
       fire(rt, Control::fire),
@@ -54,40 +68,40 @@ void Form1::Form_Load() {
   thankyou.Move(-32, 0);
   jimen.Move(0, 0);
 
-  jimen.FontSize(48);
+  jimen.FontSize(kTitlePoints);
   jimen.BackColor(RGB(0, 0, 0));
   jimen.CurrentX(53);
   jimen.CurrentY(33);
   jimen.ForeColor(RGB(192, 192, 192));
-  jimen.Print("ぽむＫ");
+  jimen.Print(kTitle);
   jimen.CurrentX(50);
   jimen.CurrentY(30);
   jimen.ForeColor(RGB(255, 0, 255));
-  jimen.Print("ぽむＫ");
+  jimen.Print(kTitle);
 
-  jimen.FontSize(15);
+  jimen.FontSize(kKeyPoints);
   jimen.CurrentX(70);
   jimen.CurrentY(150);
   jimen.ForeColor(RGB(255, 255, 255));
-  jimen.Print("「←」 ‥‥　ｌｅｆｔ");
+  jimen.Print(kLeftKey);
   jimen.CurrentX(70);
   jimen.CurrentY(180);
   jimen.ForeColor(RGB(255, 255, 255));
-  jimen.Print("「→」 ‥‥　ｒｉｇｈｔ");
+  jimen.Print(kRightKey);
   jimen.CurrentX(70);
   jimen.CurrentY(210);
   jimen.ForeColor(RGB(255, 255, 255));
-  jimen.Print("「 ｚ 」 ‥‥　ｕｐ");
+  jimen.Print(kUpKey);
 
-  jimen.FontSize(18);
+  jimen.FontSize(kStartPoints);
   jimen.CurrentX(50);
   jimen.CurrentY(250);
-  jimen.Print("push any key to start");
+  jimen.Print(kStart);
 
-  jimen.FontSize(12);
+  jimen.FontSize(kHintPoints);
   jimen.CurrentX(30);
   jimen.CurrentY(300);
-  jimen.Print("bring them home - mind the traffic");
+  jimen.Print(kHint);
 }
 
 void Form1::Form_KeyDown(int KeyCode, int /*Shift*/) {
@@ -118,7 +132,7 @@ void Form1::Form_KeyUp(int KeyCode, int /*Shift*/) {
 void Form1::Timer1_Timer() {
   form_.CurrentX(0);
   form_.CurrentY(0);
-  form_.Print(std::string("SCORE") + Str(score));
+  form_.Print(ScoreLine(score));
 
   if (x < 0) x = 0;
   if (x > 295) x = 295;
@@ -167,7 +181,7 @@ void Form1::Timer1_Timer() {
       teki[n].Move(x, y);
       fire.Visible(false);
       bomb.Move(x, y);
-      rt_.MsgBox("SCORE" + Str(score), "GAME OVER");
+      rt_.MsgBox(ScoreLine(score), kGameOver);
       mode = 0;
       Timer1.Interval(0);
       Form_Load();

@@ -1,6 +1,8 @@
 // The game: one window object holding every variable, and its six handlers.
 #pragma once
 
+#include <string>
+
 #include "runtime/controls.h"
 #include "runtime/runtime.h"
 
@@ -32,5 +34,8 @@ class Form1 final : public FormEvents {
   Sprite teki[3];
   Timer Timer1, Timer2, Timer3;
 };
+
+// The score as the rules print it, on the window and in the GAME OVER box.
+std::string ScoreLine(double score);
 
 }  // namespace ms

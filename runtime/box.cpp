@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/box_text.h"
 #include "runtime/scale.h"
 
 namespace ms {
@@ -10,7 +11,6 @@ namespace {
 
 constexpr int kWidth = 220, kHeight = 96;
 constexpr Rect kOk{(kWidth - 75) / 2, kHeight - 23 - 16, 75, 23};
-constexpr double kPoints = 10;
 // Warm greys: no picture of the game has them, so a test can tell the box from the game.
 constexpr std::uint32_t kFace = 0xefeeea, kInk = 0x000000, kButton = 0xe0dfdb, kEdge = 0x0078d7;
 // The caption bar of a box drawn over the frame, and its one-pixel frame around the box.
@@ -33,7 +33,7 @@ void Fill(Picture& p, Rect r, std::uint32_t color) {
 }
 
 void Print(Picture& p, TextRasterizer& text, const std::string& s, int left, int top, std::uint32_t ink = kInk) {
-  const GlyphMask& mask = text.Render(Surface::Form1, kPoints, s);
+  const GlyphMask& mask = text.Render(Surface::Form1, kBoxPoints, s);
   for (int y = 0; y < mask.height; ++y) {
     for (int x = 0; x < mask.width; ++x) {
       const int px = left + x, py = top + y;
@@ -52,8 +52,8 @@ BoxPicture DrawBox(TextRasterizer& text, const std::string& message, int scale) 
   // The button has the focus: Return or Space presses it.
   Fill(one, kOk, kEdge);
   Fill(one, Rect{kOk.left + 2, kOk.top + 2, kOk.width - 4, kOk.height - 4}, kButton);
-  const GlyphMask& ok = text.Render(Surface::Form1, kPoints, "OK");
-  Print(one, text, "OK", kOk.left + (kOk.width - ok.width) / 2, kOk.top + (kOk.height - ok.height) / 2);
+  const GlyphMask& ok = text.Render(Surface::Form1, kBoxPoints, kBoxButton);
+  Print(one, text, kBoxButton, kOk.left + (kOk.width - ok.width) / 2, kOk.top + (kOk.height - ok.height) / 2);
 
   scale = std::max(scale, 1);
   BoxPicture box;
@@ -72,7 +72,7 @@ Rect DrawBoxOver(Picture& frame, TextRasterizer& text, const std::string& captio
   // A frame too small for the box is not one the game draws; leave it alone.
   if (left < 0 || top < 0) return Rect{};
   Fill(frame, Rect{left, top, width, height}, kEdge);
-  const GlyphMask& title = text.Render(Surface::Form1, kPoints, caption);
+  const GlyphMask& title = text.Render(Surface::Form1, kBoxPoints, caption);
   Print(frame, text, caption, left + kCaptionLeft, top + 1 + (kCaptionHeight - title.height) / 2, kCaptionInk);
   const int inside_left = left + 1, inside_top = top + 1 + kCaptionHeight;
   for (int y = 0; y < inside.height; ++y) {

@@ -1,23 +1,21 @@
-// The platform's text rasterizer, for the window, the simulator and the
-// tests alike. Each platform build links exactly one implementation.
+// The text rasterizer of every platform, for the window, the simulator and
+// the tests alike: it draws from the glyph table baked at build time
+// (runtime/glyph_table.h), so no font or font library is needed where the
+// game runs, and every CPU draws the same pixels.
 #pragma once
 
 #include <memory>
-#include <stdexcept>
+#include <string>
 
 #include "runtime/compositor.h"
-#include "runtime/scene.h"
 
 namespace ms {
 
-// A font the game needs is not installed; what() is one sentence for the player.
-class FontError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+std::unique_ptr<TextRasterizer> MakeTextRasterizer();
 
-// The title card's face is the first scalable font that has every character
-// the panel of this scene prints. Throws FontError.
-std::unique_ptr<TextRasterizer> MakeTextRasterizer(const Scene& scene);
+// Whether the table holds the face at exactly these points and every
+// character of the text. A text it does not hold is drawn as nothing; the
+// rules print none, and a saved game holding one is refused.
+bool CanDraw(Surface face, double points, const std::string& text);
 
 }  // namespace ms

@@ -6,6 +6,9 @@
 #include <deque>
 #include <string>
 
+#include "game/texts.h"
+#include "runtime/text.h"
+
 namespace ms {
 
 namespace {
@@ -142,6 +145,7 @@ auto VariablesOf(F& f) {
                     &f.tx[2], &f.ty[0], &f.ty[1], &f.ty[2], &f.i,     &f.hx,   &f.hy,    &f.carry};
 }
 constexpr std::size_t kVariables = 16;
+constexpr std::size_t kScore = 4;  // where VariablesOf puts the score
 
 bool Fits(const TextRun& r) { return r.text.size() <= kMaxText; }
 
@@ -184,6 +188,28 @@ bool Fits(const Scene& s) {
     if (!Fits(r)) return false;
   }
   return !s.window_text || Fits(*s.window_text);
+}
+
+// Only what the baked glyphs can draw: a text, size or score that the
+// rules never print has no glyphs, and a state holding one is refused.
+bool Drawable(const TextRun& r) { return CanDraw(r.surface, r.points, r.text); }
+
+bool Drawable(const Scene& s) {
+  for (const TextRun& r : s.panel_texts) {
+    if (!Drawable(r)) return false;
+  }
+  return !s.window_text || Drawable(*s.window_text);
+}
+
+bool Drawable(const HeldBoxRuntime::Box& box) {
+  return CanDraw(Surface::Form1, kBoxPoints, box.text) && CanDraw(Surface::Form1, kBoxPoints, box.caption) &&
+         Drawable(box.under);
+}
+
+// The score is printed on the window, and in the box when the game ends.
+bool DrawableScore(double score) {
+  const std::string line = ScoreLine(score);
+  return CanDraw(Surface::Form1, kScorePoints, line) && CanDraw(Surface::Form1, kBoxPoints, line);
 }
 
 void WriteScene(Writer& w, const Scene& s) {
@@ -311,6 +337,7 @@ bool LoadGame(Form1& form, SteppedRuntime& rt, const std::uint8_t* in, std::size
 
   Generator generator = rt.generator();  // with what it knows of the states it saved
   if (!r.ok() || !r.done() || !generator.Restore(g)) return false;
+  if (!Drawable(scene) || !DrawableScore(variables[kScore]) || (box_open && !Drawable(boxes.front()))) return false;
 
   // Checked whole: now the game changes, all at once.
   const auto targets = VariablesOf(form);

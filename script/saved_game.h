@@ -29,7 +29,8 @@ bool SaveGame(const Form1& form, const SteppedRuntime& rt, std::uint8_t* out, st
 
 // Puts the game back as it was saved. A block that is truncated, from
 // another version or not a saved game is refused (false), and the game is
-// left exactly as it was.
+// left exactly as it was; so is one holding a text, a size or a score the
+// game never prints, which the baked glyphs cannot draw.
 bool LoadGame(Form1& form, SteppedRuntime& rt, const std::uint8_t* in, std::size_t size);
 
 }  // namespace ms

@@ -32,19 +32,12 @@ Simulator::Simulator(std::ostream& out) : out_(out), form_(runtime_) {
     if (!box_shot_file_.empty() && !box_scene_) box_scene_ = std::make_unique<Scene>(runtime_.scene());
   });
   form_.Form_Load();
-  scene_at_load_ = runtime_.scene();
 }
 
 Simulator::~Simulator() = default;
 
 void Simulator::Shot(const char* command, const std::string& file, const Scene& scene) {
-  if (!text_) {
-    try {
-      text_ = MakeTextRasterizer(scene_at_load_);
-    } catch (const FontError& e) {
-      throw BadLine(std::string(command) + ": cannot draw text: " + e.what());
-    }
-  }
+  if (!text_) text_ = MakeTextRasterizer();
   Frame frame;
   Compositor(*text_).Compose(scene, frame);
   std::string error;

@@ -44,7 +44,6 @@ class Simulator {
   std::ostream& out_;
   HeadlessRuntime runtime_;
   Form1 form_;
-  Scene scene_at_load_;  // picks the fonts when the first snapshot needs them
   std::unique_ptr<TextRasterizer> text_;
   bool write_shots_ = true;
   // `boxshot`: the file for the next box's frame, and that frame once the

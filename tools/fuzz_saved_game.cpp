@@ -1,6 +1,7 @@
 // libFuzzer target: a saved game's reader. Any block of bytes is either
-// refused, leaving the game exactly as it was, or loaded into a game that
-// then plays, draws and saves again without fault. The first byte chooses:
+// refused, leaving the game exactly as it was, or loaded into a game whose
+// every text, and its score as the rules print it, the baked glyphs can
+// draw, and that then plays, draws and saves again without fault. The first byte chooses:
 // even, the rest is the block itself; odd, the rest patches a real saved
 // game (of the title card, of play, or with the box up) byte by byte, so
 // that the fuzzer reaches every check behind the magic number.
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "game/Form1.h"
+#include "game/texts.h"
 #include "runtime/stepped_runtime.h"
 #include "runtime/text.h"
 #include "script/saved_game.h"
@@ -29,7 +31,7 @@ struct Game {
   Game() {
     rt.FixSeed(1);
     form.Form_Load();
-    text = ms::MakeTextRasterizer(rt.scene());
+    text = ms::MakeTextRasterizer();
     rt.SetText(*text);
   }
   void Step(std::initializer_list<int> keys) {
@@ -43,6 +45,25 @@ struct Game {
     return s;
   }
 };
+
+bool Drawable(const ms::Scene& scene) {
+  for (const ms::TextRun& r : scene.panel_texts) {
+    if (!ms::CanDraw(r.surface, r.points, r.text)) return false;
+  }
+  return !scene.window_text || ms::CanDraw(scene.window_text->surface, scene.window_text->points, scene.window_text->text);
+}
+
+bool Drawable(const Game& g) {
+  const std::string score = ms::ScoreLine(g.form.score);
+  if (!Drawable(g.rt.scene()) || !ms::CanDraw(ms::Surface::Form1, ms::kScorePoints, score) ||
+      !ms::CanDraw(ms::Surface::Form1, ms::kBoxPoints, score)) {
+    return false;
+  }
+  if (!g.rt.BoxOpen()) return true;
+  const auto& box = g.rt.box();
+  return ms::CanDraw(ms::Surface::Form1, ms::kBoxPoints, box.text) &&
+         ms::CanDraw(ms::Surface::Form1, ms::kBoxPoints, box.caption) && Drawable(box.under);
+}
 
 // Saved games of the title card, of play, and with the box up.
 const std::vector<std::vector<std::uint8_t>>& Bases() {
@@ -83,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (game->Save() != before) std::abort();  // refused, and changed
     return 0;
   }
-  // Loaded: it plays and draws, and saves what it loads.
+  // Loaded: only what the glyphs can draw; it plays and draws, and saves what it loads.
+  if (!Drawable(*game)) std::abort();
   const std::vector<std::uint8_t> saved = game->Save();
   if (!ms::LoadGame(game->form, game->rt, saved.data(), saved.size()) || game->Save() != saved) std::abort();
   game->Step({37, 90});

@@ -238,7 +238,7 @@ class Simulated {
       box_scene_ = std::make_unique<Scene>(rt_.scene());
     });
     form_.Form_Load();
-    text_ = MakeTextRasterizer(rt_.scene());
+    text_ = MakeTextRasterizer();
     Line("seed " + std::to_string(seed));
   }
 

@@ -23,7 +23,7 @@ std::uint32_t Pack(Rgb c) { return static_cast<std::uint32_t>(c.r << 16 | c.g <<
 TextRasterizer& Text() {
   static std::unique_ptr<TextRasterizer> text = [] {
     Game g;
-    return MakeTextRasterizer(g.rt.scene());
+    return MakeTextRasterizer();
   }();
   return *text;
 }

@@ -7,7 +7,10 @@
 #include <random>
 #include <vector>
 
+#include <functional>
+
 #include "game/Form1.h"
+#include "game/texts.h"
 #include "runtime/stepped_runtime.h"
 #include "script/saved_game.h"
 
@@ -67,6 +70,56 @@ TEST(SavedGame, TheGeneratorIsRestoredExactly) {
   const double next = Generator(c).Draw();
   EXPECT_FALSE(c.Restore(past));
   EXPECT_EQ(c.Draw(), next) << "refused, and left as it was";
+}
+
+// The glyphs are baked for what the rules print, so a state holding any
+// other text, size or score is refused, as a damaged one is, and one
+// holding only printable texts loads.
+TEST(SavedGame, OnlyWhatTheGameCanPrintIsLoaded) {
+  const TextRun title{Surface::jimen, kTitlePoints, RGB(255, 0, 255), 50, 30, kTitle};
+  const auto on_panel = [](TextRun run) { return [run](Form1&, Runtime& rt) { rt.Print(run); }; };
+  const auto with_score = [](double score) { return [score](Form1& form, Runtime&) { form.score = score; }; };
+  const struct {
+    const char* what;
+    std::function<void(Form1&, Runtime&)> change;
+    bool loads;
+  } cases[] = {
+      {"the title card as the rules print it", [](Form1&, Runtime&) {}, true},
+      {"a score of a million", with_score(1e6), true},
+      {"the largest score a state may hold", with_score(1e9), true},
+      {"a negative score", with_score(-1), false},
+      {"a score with a fraction", with_score(2.5), false},
+      {"the title at a size the game never uses", on_panel(TextRun{title.surface, 47, title.color, 0, 0, title.text}), false},
+      {"the title at a fraction of a point", on_panel(TextRun{title.surface, 48.5, title.color, 0, 0, title.text}), false},
+      {"the title on the window's face", on_panel(TextRun{Surface::Form1, 48, title.color, 0, 0, title.text}), false},
+      {"a character the card never prints", on_panel(TextRun{title.surface, 48, title.color, 0, 0, "ぽむＸ"}), false},
+      {"a key line's characters at another printed size",
+       on_panel(TextRun{title.surface, kKeyPoints, title.color, 0, 0, "ｌｅｆｔ ｕｐ"}), true},
+      {"a score line with a minus", on_panel(TextRun{Surface::Form1, kScorePoints, title.color, 0, 0, "SCORE-1"}), false},
+      {"a box with the game's texts", [](Form1&, Runtime& rt) { rt.MsgBox(ScoreLine(12), kGameOver); }, true},
+      {"a box with a fraction in it", [](Form1&, Runtime& rt) { rt.MsgBox("SCORE 1.5", kGameOver); }, false},
+      {"a box with another caption", [](Form1&, Runtime& rt) { rt.MsgBox(ScoreLine(12), "Game over"); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Runtime from;
+    Form1 form_from(from);
+    form_from.Form_Load();
+    c.change(form_from, from);
+    std::vector<std::uint8_t> state(kSavedGameSize);
+    ASSERT_TRUE(SaveGame(form_from, from, state.data(), state.size()));
+
+    Runtime to;
+    to.FixSeed(3);
+    Form1 form_to(to);
+    form_to.Form_Load();
+    form_to.score = 7;
+    std::vector<std::uint8_t> before(kSavedGameSize), after(kSavedGameSize);
+    ASSERT_TRUE(SaveGame(form_to, to, before.data(), before.size()));
+    EXPECT_EQ(LoadGame(form_to, to, state.data(), state.size()), c.loads);
+    ASSERT_TRUE(SaveGame(form_to, to, after.data(), after.size()));
+    EXPECT_EQ(after, c.loads ? state : before) << (c.loads ? "loaded as saved" : "refused, and left as it was");
+  }
 }
 
 }  // namespace

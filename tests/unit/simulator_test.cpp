@@ -212,7 +212,7 @@ TEST(Simulator, ShotsReadBackAsTheComposedFramesAndABoxshotHoldsTheExplosion) {
   Form1 form(rt);
   form.Form_Load();
   Frame composed;
-  Compositor(*MakeTextRasterizer(rt.scene())).Compose(rt.scene(), composed);
+  Compositor(*MakeTextRasterizer()).Compose(rt.scene(), composed);
   EXPECT_EQ(ReadPng(title), composed.px);
   EXPECT_EQ(ReadPng(after), composed.px);  // the reset's title card
 

@@ -221,7 +221,7 @@ TEST(Wayland, TheRecordingReplaysWithTheBoxInsideThenPlayGoesOnToTheSimulatorsEn
   ms::HeadlessRuntime rt;
   ms::Form1 form(rt);
   form.Form_Load();
-  const auto text = ms::MakeTextRasterizer(rt.scene());
+  const auto text = ms::MakeTextRasterizer();
   ms::Frame boxed;
   boxed.px = under;
   ms::DrawBoxOver(boxed, *text, "GAME OVER", "SCORE 1");
@@ -269,7 +269,7 @@ TEST(Wayland, AClickOnOkClosesTheBoxAtScale2) {
   ms::HeadlessRuntime rt;
   ms::Form1 form(rt);
   form.Form_Load();
-  const auto text = ms::MakeTextRasterizer(rt.scene());
+  const auto text = ms::MakeTextRasterizer();
   ms::Frame boxed;
   const ms::Rect ok = ms::DrawBoxOver(boxed, *text, "GAME OVER", "SCORE 0");
   constexpr std::uint32_t kFace = 0xefeeea;  // the box's face

@@ -1,20 +1,20 @@
-#include "runtime/ft_text.h"
+#include "tools/glyphs/freetype_text.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <vector>
+#include <stdexcept>
 
-#include "runtime/embedded_fonts.h"
+#include "runtime/glyph_table.h"
 
 namespace ms {
 
 namespace {
 
 constexpr unsigned kDpi = 96;  // the layout's pixels per inch
+constexpr FT_Int32 kLoad = FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL;
 
 // 26.6 fixed point to whole pixels.
 int Floor(FT_Pos v) { return static_cast<int>((v & -64) / 64); }
@@ -22,22 +22,13 @@ int Ceil(FT_Pos v) { return Floor(v + 63); }
 
 std::vector<char32_t> CodePoints(const std::string& utf8) {
   std::vector<char32_t> out;
-  for (size_t n = 0; n < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[n]);
-    const int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-    char32_t c = extra == 0 ? b : b & (0x3F >> extra);
-    for (int k = 1; k <= extra && n + static_cast<size_t>(k) < utf8.size(); ++k) {
-      c = (c << 6) | (static_cast<unsigned char>(utf8[n + static_cast<size_t>(k)]) & 0x3F);
-    }
-    out.push_back(c);
-    n += static_cast<size_t>(extra) + 1;
-  }
+  for (std::size_t at = 0; at < utf8.size();) out.push_back(NextCodePoint(utf8, &at));
   return out;
 }
 
 }  // namespace
 
-struct FtText::Faces {
+struct FreeTypeText::Faces {
   FT_Library library = nullptr;
   FT_Face card = nullptr;
   FT_Face window = nullptr;
@@ -46,49 +37,79 @@ struct FtText::Faces {
     if (window) FT_Done_Face(window);
     if (library) FT_Done_FreeType(library);
   }
+  FT_Face Sized(Surface surface, int points) {
+    FT_Face face = surface == Surface::jimen ? card : window;
+    if (FT_Set_Char_Size(face, 0, points * 64, kDpi, kDpi) != 0) {
+      throw std::runtime_error("FreeType cannot size a face at " + std::to_string(points) + " points");
+    }
+    return face;
+  }
 };
 
-std::unique_ptr<TextRasterizer> MakeTextRasterizer(const Scene& scene) { return std::make_unique<FtText>(scene); }
-
-FtText::FtText(const Scene& scene) : faces_(std::make_unique<Faces>()) {
-  const auto open = [&](EmbeddedFont font, FT_Face& face) {
-    if (FT_New_Memory_Face(faces_->library, font.data, static_cast<FT_Long>(font.size), 0, &face) != 0) {
-      throw FontError("a built-in font could not be read; rebuild the program.");
+FreeTypeText::FreeTypeText(const std::string& card_font, const std::string& window_font)
+    : faces_(std::make_unique<Faces>()) {
+  if (FT_Init_FreeType(&faces_->library) != 0) throw std::runtime_error("FreeType could not start");
+  for (auto [path, face] : {std::pair{&card_font, &faces_->card}, std::pair{&window_font, &faces_->window}}) {
+    if (FT_New_Face(faces_->library, path->c_str(), 0, face) != 0) {
+      throw std::runtime_error("FreeType cannot read the font " + *path);
     }
-  };
-  if (FT_Init_FreeType(&faces_->library) != 0) throw FontError("the font renderer could not start.");
-  open(CardFont(), faces_->card);
-  open(WindowFont(), faces_->window);
-  std::string missing;
-  for (const TextRun& run : scene.panel_texts) {
-    for (const char32_t c : CodePoints(run.text)) {
-      if (c <= ' ' || FT_Get_Char_Index(faces_->card, c) != 0) continue;
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "%sU+%04X", missing.empty() ? "" : " ", static_cast<unsigned>(c));
-      if (missing.find(buf + (missing.empty() ? 0 : 1)) == std::string::npos) missing += buf;
-    }
-  }
-  if (!missing.empty()) {
-    throw FontError("the built-in title font has no glyph for " + missing +
-                    "; add the characters to tools/subset_fonts.py and rebuild.");
   }
 }
 
-FtText::~FtText() = default;
+FreeTypeText::~FreeTypeText() = default;
 
-const GlyphMask& FtText::Render(Surface surface, double points, const std::string& text) {
+std::string FreeTypeText::FamilyName(Surface face) const {
+  const FT_Face f = face == Surface::jimen ? faces_->card : faces_->window;
+  return f->family_name ? f->family_name : "";
+}
+
+FreeTypeText::Line FreeTypeText::LineOf(Surface surface, int points) {
+  const FT_Face face = faces_->Sized(surface, points);
+  const FT_Fixed scale = face->size->metrics.y_scale;
+  return Line{Ceil(FT_MulFix(face->ascender, scale)), Ceil(FT_MulFix(face->ascender - face->descender, scale))};
+}
+
+FreeTypeText::Glyph FreeTypeText::GlyphOf(Surface surface, int points, char32_t code) {
+  const FT_Face face = faces_->Sized(surface, points);
+  const FT_UInt index = FT_Get_Char_Index(face, code);
+  if (index == 0) throw std::runtime_error("the font " + FamilyName(surface) + " has no glyph for U+" + std::to_string(code));
+  if (FT_Load_Glyph(face, index, kLoad) != 0) throw std::runtime_error("FreeType cannot load a glyph");
+  Glyph g;
+  const FT_Glyph_Metrics& m = face->glyph->metrics;
+  g.box_left = Floor(m.horiBearingX);
+  g.box_width = Ceil(m.horiBearingX + m.width) - g.box_left;
+  g.box_top = Floor(m.horiBearingY);
+  g.box_height = Ceil(m.height);
+  g.advance = static_cast<std::int32_t>(face->glyph->advance.x);
+  if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) throw std::runtime_error("FreeType cannot draw a glyph");
+  const FT_Bitmap& bm = face->glyph->bitmap;
+  g.bitmap_left = face->glyph->bitmap_left;
+  g.bitmap_top = face->glyph->bitmap_top;
+  g.width = static_cast<int>(bm.width);
+  g.rows = static_cast<int>(bm.rows);
+  for (int row = 0; row < g.rows; ++row) {
+    const unsigned char* src = bm.buffer + row * bm.pitch;
+    g.coverage.insert(g.coverage.end(), src, src + g.width);
+  }
+  return g;
+}
+
+std::int32_t FreeTypeText::Kerning(Surface surface, int points, char32_t first, char32_t second) {
+  const FT_Face face = faces_->Sized(surface, points);
+  if (!FT_HAS_KERNING(face)) return 0;
+  FT_Vector delta{};
+  FT_Get_Kerning(face, FT_Get_Char_Index(face, first), FT_Get_Char_Index(face, second), FT_KERNING_UNFITTED, &delta);
+  return static_cast<std::int32_t>(delta.x);
+}
+
+const GlyphMask& FreeTypeText::Render(Surface surface, double points, const std::string& text) {
   const int size = static_cast<int>(std::lround(points));
-  const auto key = std::make_tuple(static_cast<int>(surface), size, text);
-  auto it = masks_.find(key);
-  if (it != masks_.end()) return it->second;
-
   GlyphMask mask;
   FT_Face face = surface == Surface::jimen ? faces_->card : faces_->window;
   if (!text.empty() && FT_Set_Char_Size(face, 0, size * 64, kDpi, kDpi) == 0) {
     const FT_Fixed scale = face->size->metrics.y_scale;
     const int ascent = Ceil(FT_MulFix(face->ascender, scale));
     const int height = Ceil(FT_MulFix(face->ascender - face->descender, scale));
-    constexpr FT_Int32 kLoad = FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL;
 
     // Lay the line out on hinted advances with the font's kerning, in 26.6
     // units; each glyph's box comes from its hinted outline's metrics.
@@ -152,7 +173,8 @@ const GlyphMask& FtText::Render(Surface surface, double points, const std::strin
       }
     }
   }
-  return masks_.emplace(key, std::move(mask)).first->second;
+  mask_ = std::move(mask);
+  return mask_;
 }
 
 }  // namespace ms
