@@ -92,6 +92,8 @@ EMSCRIPTEN_KEEPALIVE int ms_box_open() { return game->runtime.BoxOpen() ? 1 : 0;
 EMSCRIPTEN_KEEPALIVE const char* ms_box_text() { return game->runtime.BoxText().c_str(); }
 EMSCRIPTEN_KEEPALIVE const char* ms_box_caption() { return game->runtime.BoxCaption().c_str(); }
 EMSCRIPTEN_KEEPALIVE void ms_box_close() { game->runtime.CloseBox(); }
+// The score as the game holds it, for the page to read out.
+EMSCRIPTEN_KEEPALIVE double ms_score() { return game->launch.form().score; }
 
 // The simulator's `state` line for the running game.
 EMSCRIPTEN_KEEPALIVE const char* ms_state() {

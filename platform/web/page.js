@@ -14,6 +14,8 @@
   const problem = document.getElementById('problem');
   const bar = document.getElementById('bar');
   const note = document.getElementById('note');
+  const told = document.getElementById('told');
+  const boxTold = document.getElementById('box-told');
   const chooser = document.getElementById('replay-file');
   const steer = document.getElementById('steer');
   const thrust = document.getElementById('thrust');
@@ -40,6 +42,7 @@
   // From showModal until the close event: the dialog is no longer open
   // before that event arrives, but the module learns of it only then.
   let boxUp = false;
+  let toldScore = 0;  // the score a screen reader last heard
 
   function virtualKey(event) {
     if (event.code in KEYS) return KEYS[event.code];
@@ -60,6 +63,7 @@
   // the problem at the top clear of it (in fullscreen the bar is hidden);
   // on a touch screen it also leaves the buttons their room, beside it in
   // landscape and under it in portrait.
+  let wanted = { width: 0, height: 0 };  // the canvas's box, in device pixels
   function fit() {
     document.body.classList.toggle('touch', coarse.matches);
     const ratio = window.devicePixelRatio || 1;
@@ -74,32 +78,71 @@
       height -= told + Math.max(steer.offsetHeight, thrust.offsetHeight) + bar.offsetHeight;
     }
     const scale = Math.max(1, Math.floor(Math.min(width * ratio / canvas.width, height * ratio / canvas.height)));
-    canvas.style.width = cssLength(canvas.width * scale, ratio) + 'px';
-    canvas.style.height = cssLength(canvas.height * scale, ratio) + 'px';
+    wanted = { width: canvas.width * scale, height: canvas.height * scale };
+    canvas.style.width = cssLength(wanted.width, ratio);
+    canvas.style.height = cssLength(wanted.height, ratio);
     place();
+    watchRatio(ratio);
   }
 
-  // Centred, the canvas may start between two device pixels, where an
-  // engine blurs or drops its edges: it is moved onto the nearest one, and
-  // the frame is put again.
+  // A length of device pixels in CSS pixels. Engines lay out in steps of
+  // their own (Chromium 1/64 of a device pixel, rounding down; Firefox 1/60
+  // of a CSS pixel, rounding to the nearest), and a length such as 716 / 1.25
+  // px must land on its device pixels in each, not a step short: a hair more
+  // than asked, less than half of any engine's step, lands there in all.
+  function cssLength(devicePixels, ratio) {
+    return (devicePixels + 1 / 256) / ratio + 'px';
+  }
+
+  // Where layout put the canvas (centred, it may start between two device
+  // pixels, where an engine blurs, drops or repeats a row of the picture),
+  // it is moved on by less than a device pixel to the next whole one, as
+  // the engine reports its box, and the frame is put again.
   function place() {
     const ratio = window.devicePixelRatio || 1;
     canvas.style.left = canvas.style.top = '0px';
     const box = canvas.getBoundingClientRect();
-    canvas.style.left = cssLength(Math.round(box.left * ratio), ratio) - box.left + 'px';
-    canvas.style.top = cssLength(Math.round(box.top * ratio), ratio) - box.top + 'px';
+    canvas.style.left = cssLength(onward(box.left * ratio), ratio);
+    canvas.style.top = cssLength(onward(box.top * ratio), ratio);
     repaint();
   }
 
-  // A length of whole device pixels in CSS pixels, rounded up to the 1/64 px
-  // that engines lay out in: 716 device pixels at a ratio of 1.25 are
-  // 572.8px, which an engine would round down to 572.796875px and so lose a
-  // row of the picture. A hair more shows it whole.
-  function cssLength(devicePixels, ratio) {
-    return Math.ceil(devicePixels / ratio * 64) / 64;
+  // From a device pixel position to the next whole one; nothing when it is
+  // one already (but for the engine's rounding of a CSS pixel's fraction).
+  function onward(at) {
+    const off = Math.ceil(at) - at;
+    return off < 1 / 512 || off > 1 - 1 / 512 ? 0 : off;
   }
 
-  // Puts the frame on the canvas: only when it changed, unless `all`.
+  // The engine's own word on the canvas's box in device pixels, where it
+  // gives it (Chromium, Firefox): should a length still land a pixel off,
+  // it is asked for a quarter of a device pixel nearer, which any engine's
+  // rounding takes to the pixel wanted.
+  function measured(entry) {
+    const size = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+    if (!size || !size.inlineSize || !wanted.width) return;
+    const ratio = window.devicePixelRatio || 1;
+    // A box of another size is one from before the window last changed.
+    const nudge = function (got, want, style) {
+      if (Math.abs(got - want) !== 1) return;
+      canvas.style[style] = cssLength(want + (want - got) / 4, ratio);
+    };
+    nudge(size.inlineSize, wanted.width, 'width');
+    nudge(size.blockSize, wanted.height, 'height');
+  }
+
+  // The ratio changes with the browser's zoom, and with the screen when the
+  // window moves to another: the picture is fitted again.
+  let ratioWatched = null;
+  function watchRatio(ratio) {
+    if (ratioWatched && ratioWatched.ratio === ratio) return;
+    if (ratioWatched) ratioWatched.query.removeEventListener('change', fit);
+    const query = window.matchMedia('(resolution: ' + ratio + 'dppx)');
+    query.addEventListener('change', fit);
+    ratioWatched = { ratio: ratio, query: query };
+  }
+
+  // Puts the whole frame on the canvas when `all`; otherwise only when it changed.
   function draw(all) {
     if (!module._ms_changed() && !all) return;
     const width = module._ms_width(), height = module._ms_height();
@@ -107,24 +150,47 @@
     context.putImageData(new ImageData(pixels, width, height), 0, 0);
   }
 
-  // Some engines (WebKit) show a canvas black once its box is rebuilt, by a
-  // class switch, a resize or the canvas shown again, though its pixels are
-  // intact; the page draws only when the game reports a change, which the
-  // title card and the GAME OVER box never do. So after any change of layout
-  // the whole frame is put again, now and once that layout is done.
+  // An engine may drop what a canvas shows (WebKit shows it black) once its
+  // box is rebuilt: a class switch, a resize, the canvas or a box around it
+  // hidden and shown, the page back from the back-forward cache or its tab
+  // shown again. The page draws only when the game reports a change, which
+  // the title card and the GAME OVER box never do; so after any of these
+  // the whole frame is put again, now and in each of the next two frames,
+  // once the engine has built the new layout and shown it.
   let repaintFrame = 0;
   function repaint() {
     if (!running) return;
     void canvas.offsetWidth;  // the new layout first
     draw(true);
-    if (!repaintFrame) {
-      repaintFrame = requestAnimationFrame(function () {
-        repaintFrame = 0;
-        if (running) draw(true);
-      });
-    }
+    if (repaintFrame) return;
+    let frames = 2;
+    repaintFrame = requestAnimationFrame(function again() {
+      if (running) draw(true);
+      repaintFrame = --frames > 0 ? requestAnimationFrame(again) : 0;
+    });
   }
-  if (window.ResizeObserver) new ResizeObserver(place).observe(canvas);
+  // The canvas itself is watched: its box resized, or shown again after it
+  // or a box around it was hidden, whatever hid it; and what shares the
+  // page with it, which moves it when its own size changes.
+  if (window.ResizeObserver) {
+    const resized = new ResizeObserver(function (entries) {
+      for (const entry of entries) {
+        if (entry.target === canvas) measured(entry);
+      }
+      place();
+    });
+    try {
+      resized.observe(canvas, { box: 'device-pixel-content-box' });
+    } catch (error) {
+      resized.observe(canvas);  // an engine that does not report device pixels
+    }
+    for (const neighbour of [bar, problem, steer, thrust]) resized.observe(neighbour);
+  }
+  if (window.IntersectionObserver) {
+    new IntersectionObserver(function (entries) {
+      if (entries.some(function (entry) { return entry.isIntersecting; })) repaint();
+    }).observe(canvas);
+  }
   new MutationObserver(place).observe(document.body, { attributes: true, attributeFilter: ['class'] });
 
   // Runs the ticks that are due, shows the frame, and waits for the next due
@@ -134,6 +200,7 @@
     timer = 0;
     const wait = module._ms_advance();
     draw();
+    tellScore();
     if (replaying && !module._ms_replaying()) {
       replaying = false;
       note.textContent = '';
@@ -149,10 +216,27 @@
     if (boxUp) return;
     boxUp = true;
     letGoOfButtons();  // the box has the fingers too, and the game forgot what they held
-    document.getElementById('box-caption').textContent = module.UTF8ToString(module._ms_box_caption());
-    document.getElementById('box-text').textContent = module.UTF8ToString(module._ms_box_text());
+    const caption = module.UTF8ToString(module._ms_box_caption());
+    const text = module.UTF8ToString(module._ms_box_text());
+    document.getElementById('box-caption').textContent = caption;
+    document.getElementById('box-text').textContent = text;
+    boxTold.textContent = '';
     box.showModal();
     document.getElementById('box-ok').focus();
+    // Outside the box, the page is out of a screen reader's reach while it
+    // is up: the box says what it holds itself, once it is shown.
+    requestAnimationFrame(function () {
+      if (boxUp) boxTold.textContent = caption + ', ' + text;
+    });
+  }
+
+  // What the picture shows in numbers, for a screen reader to read out
+  // politely as it changes.
+  function tellScore() {
+    const score = module._ms_score();
+    if (score === toldScore) return;
+    toldScore = score;
+    told.textContent = 'Score ' + score;
   }
 
   // OK, Return, Space, Escape or a click: the rules go on.
@@ -387,6 +471,8 @@
     }
     if (refused) say(refused);
     running = true;
+    toldScore = module._ms_score();
+    told.textContent = '';
     window.mothership = module;  // for the tests and the benchmark
     run();
     watchPads();

@@ -19,7 +19,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { isDeepStrictEqual } from 'node:util';
 import { PNG } from 'pngjs';
-import { ENGINE, cannot, launch, serve, canvasOnScreen, canvasPixels, pageReady } from './harness.mjs';
+import { ENGINE, cannot, launch, serve, canvasOnScreen, canvasPixels, pageReady, viewport } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const site = process.env.SITE;
@@ -170,6 +170,10 @@ test('the page plays a game from the title card to GAME OVER and back', async (t
       focused: document.activeElement === box.querySelector('button'),
     }));
     assert.deepEqual(texts, { caption: 'GAME OVER', text: 'SCORE 0', button: 'OK', focused: true });
+    // Read out politely from inside the box, as the page behind it is out
+    // of a screen reader's reach while it is up.
+    await page.waitForFunction(() => document.querySelector('#box[open] [role=status]')?.textContent === 'GAME OVER, SCORE 0',
+                               { timeout: 3000 });
 
     const under = await canvasPixels(page);
     const bomb = find(under, art('bomb'));
@@ -300,39 +304,60 @@ async function differingOnScreen(p, frame) {
   return pixels;
 }
 
-// Device pixel ratios: whole ones, and the fractions of desktops scaled by a
-// quarter or a half, which no engine may round a row or a column away at.
-const RATIOS = cannot('ratios') ? [1] : [1, 1.25, 1.5, 2, 3];
+// Where a player's window may be: each device pixel ratio (browser zoom and
+// desktop scaling: 110 %, the quarters and halves of laptops and phones) in
+// windows of several sizes, odd ones among them, where centring leaves half
+// a device pixel; and 1920 x 1080 laptop screens at 125 % and 150 %, as a
+// maximised browser's view of them. WebKitGTK takes its ratio from the
+// display, so there only the window sizes change.
+const RATIOS = cannot('ratios') ? [1] : [1, 1.1, 1.25, 1.5, 1.75, 2, 2.25, 3];
+const WINDOWS = [
+  ...RATIOS.flatMap((ratio) => [[800, 800], [401, 469], [1023, 717], [613, 1001]].map(([width, height]) => ({ width, height, ratio }))),
+  ...(cannot('ratios') ? [] : [{ width: 1536, height: 746, ratio: 1.25 }, { width: 1280, height: 595, ratio: 1.5 }]),
+];
 
-// The recording every window replays: the frame under its GAME OVER box
-// (the score, the enemies, the explosion) and the title card after it, as
-// the desktop simulator draws them, at each device pixel ratio, on screen.
-// Faults found and not yet mended: run and reported as to do, not yet held to.
-const OPEN_FAULTS = {
-  // Four corner pixels at 400 x 470 (and a whole row at some other sizes).
-  chromium: { 1.25: 'Chromium at a ratio of 1.25 still differs on screen' },
-};
-
-test('the page shows exactly the frames the desktop simulator draws', async (t) => {
+// The recording's frame under its GAME OVER box (the score, the enemies,
+// the explosion), as the desktop simulator draws it; then the title card
+// after it, exact on screen in every window above: the window changed
+// under the running page, as a resize changes it.
+test('the page shows exactly the frames the desktop simulator draws', async () => {
   const recording = fs.readFileSync(path.join(here, '..', 'data', 'recordings', 'gameover.sim'), 'utf8');
   const title = nativeTitle();
-  const under = nativeSnapshot('boxshot SNAPSHOT\n' + recording);
   server.extra.set('/every-window.sim', recording);
-  for (const ratio of RATIOS) await t.test(`at a device pixel ratio of ${ratio}`, { todo: OPEN_FAULTS[ENGINE]?.[ratio] }, async () => {
-    const p = await browser.newPage();
-    await p.bringToFront();
-    await p.setViewport({ width: 400, height: 470, deviceScaleFactor: ratio });
-    await pageReady(p, server.url + '?replay=every-window.sim');
-    await p.waitForSelector('#box[open]', { timeout: 20000 });
-    assert.equal(difference(await canvasPixels(p), under).pixels, 0, `ratio ${ratio}: pixels differ under the box`);
-    await p.keyboard.press('Enter');
-    await boxClosed(p);
+  const wrong = [];
+  for (const ratio of RATIOS) {
+    const screen = ENGINE === 'chromium' ? await launch(scratch, { ratio }) : browser;
+    const p = await screen.newPage();
     try {
-      assert.equal(await differingOnScreen(p, title), 0, `ratio ${ratio}: pixels of the title card differ on screen`);
+      await p.bringToFront();
+      await viewport(p, { width: 400, height: 470, ratio });
+      if (ratio === RATIOS[0]) {
+        await pageReady(p, server.url + '?replay=every-window.sim');
+        await p.waitForSelector('#box[open]', { timeout: 20000 });
+        const under = difference(await canvasPixels(p), nativeSnapshot('boxshot SNAPSHOT\n' + recording));
+        assert.equal(under.pixels, 0, 'pixels differ under the box');
+        await p.keyboard.press('Enter');
+        await boxClosed(p);
+      } else {
+        await pageReady(p, server.url);
+      }
+      for (const w of WINDOWS.filter((w) => w.ratio === ratio)) {
+        await viewport(p, w);
+        await frames(p, 3);
+        let differ;
+        try {
+          differ = await differingOnScreen(p, title);
+        } catch (e) {
+          differ = e.message;
+        }
+        if (differ !== 0) wrong.push(`${w.width} x ${w.height} at ${ratio}: ${differ}`);
+      }
     } finally {
       await p.close();
+      if (screen !== browser) await screen.close();
     }
-  });
+  }
+  assert.deepEqual(wrong, [], `the title card differs on screen (device pixels, or what is wrong) in ${wrong.length} of ${WINDOWS.length} windows`);
 });
 
 // Nothing new to draw on the title card or under the box: the page must put
@@ -344,18 +369,26 @@ test('the picture stays on screen when the layout changes under it', async () =>
   await p.setViewport({ width: 800, height: 1300 });
   await pageReady(p, server.url);
   const title = nativeTitle();
+  const style = (selector, property, value) => p.evaluate((selector, property, value) => {
+    document.querySelector(selector).style[property] = value;
+  }, selector, property, value);
   const changes = [
-    { what: 'the touch layout switched on', change: () => document.body.classList.add('touch') },
-    { what: 'the touch layout switched off', change: () => document.body.classList.remove('touch') },
-    { what: 'the canvas hidden', change: () => { document.getElementById('screen').style.display = 'none'; } },
-    { what: 'the canvas shown again', change: () => { document.getElementById('screen').style.display = ''; } },
-    { what: 'the window resized', change: () => window.dispatchEvent(new Event('resize')) },
+    { what: 'the touch layout switched on', change: () => p.evaluate(() => document.body.classList.add('touch')) },
+    { what: 'the touch layout switched off', change: () => p.evaluate(() => document.body.classList.remove('touch')) },
+    { what: 'the canvas hidden', change: () => style('#screen', 'display', 'none'), hidden: true },
+    { what: 'the canvas shown again', change: () => style('#screen', 'display', 'block') },
+    { what: 'the box around it hidden', change: () => style('main', 'display', 'none'), hidden: true },
+    { what: 'the box around it shown again', change: () => style('main', 'display', '') },
+    { what: 'the window made smaller', change: () => viewport(p, { width: 701, height: 1001 }) },
+    { what: 'the window made larger', change: () => viewport(p, { width: 800, height: 1300 }) },
   ];
   assert.equal(await differingOnScreen(p, title), 0, 'the title card is not on screen');
   for (const c of changes) {
-    await p.evaluate(c.change);
+    await c.change();
+    // Long enough for an engine to drop the picture, if it does.
     await frames(p, 3);
-    if (c.what === 'the canvas hidden') continue;
+    await sleep(300);
+    if (c.hidden) continue;
     assert.equal(await differingOnScreen(p, title), 0, `${c.what}: pixels of the title card differ on screen`);
   }
   await p.close();
@@ -375,6 +408,16 @@ test('recordings play back in the page and the simulator alike', async (t) => {
     assert.equal(await end, nativeEnd(recording));
     assert.equal(await p.$eval('#note', (e) => e.textContent), '');
     assert.equal(await shown(p), null);
+    await p.close();
+  });
+
+  await t.test('a screen reader hears the score as the replay changes it', async () => {
+    server.extra.set('/delivery.sim', golden('delivery.sim'));
+    const p = await openPage(server.url + '?replay=delivery.sim');
+    const told = () => p.$eval('#told', (e) => e.closest('[role=status], [aria-live=polite]') && e.textContent);
+    assert.equal(await told(), '');  // nothing to say on the way down
+    await waitFor('the score to be read out', async () => (await told()) === 'Score 1', 30);
+    assert.equal((await state(p)).score, 1);
     await p.close();
   });
 

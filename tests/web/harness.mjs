@@ -14,6 +14,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { PNG } from 'pngjs';
 import puppeteer from 'puppeteer-core';
 
@@ -50,12 +51,16 @@ const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '
                 '.png': 'image/png', '.sim': 'text/plain; charset=utf-8',
                 '.webmanifest': 'application/manifest+json' };
 
+// What a static host compresses, when the browser takes gzip.
+const COMPRESSED = new Set(['.html', '.js', '.css', '.wasm', '.txt', '.ttf', '.sim', '.webmanifest']);
+
 // Serves root, and beside it the texts a test puts in server.extra (by path,
 // such as '/gameover.sim'). server.requests lists every path asked for;
 // a path in server.dropped has its connection dropped unanswered, as a
 // network that breaks; server.cut() ends every connection and takes no
-// more, as a lost network.
-export function serve(root, host = '127.0.0.1') {
+// more, as a lost network. With `compress`, files go out gzipped, as
+// a static host serves them.
+export function serve(root, host = '127.0.0.1', { compress = false } = {}) {
   const extra = new Map();
   const dropped = new Set();
   const requests = [];
@@ -76,7 +81,13 @@ export function serve(root, host = '127.0.0.1') {
       res.writeHead(404).end();
       return;
     }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+    const type = TYPES[path.extname(file)] || 'application/octet-stream';
+    if (compress && COMPRESSED.has(path.extname(file)) && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+      res.writeHead(200, { 'Content-Type': type, 'Content-Encoding': 'gzip', Vary: 'Accept-Encoding' });
+      fs.createReadStream(file).pipe(zlib.createGzip()).pipe(res);
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': type });
     fs.createReadStream(file).pipe(res);
   });
   server.extra = extra;
@@ -97,8 +108,9 @@ export function serve(root, host = '127.0.0.1') {
 // The engine's browser, with nothing that reaches out of the machine.
 // Downloads go to `downloads` when given. With `coarse`, Firefox's pointer
 // is a finger's, as on a phone (Chromium's is set for each page, by its
-// viewport's hasTouch).
-export async function launch(scratch, { downloads, coarse = false } = {}) {
+// viewport's hasTouch). With `ratio`, Chromium's screen has that many device
+// pixels to a CSS pixel, as a scaled desktop's or a phone's (see viewport()).
+export async function launch(scratch, { downloads, coarse = false, ratio } = {}) {
   const profile = fs.mkdtempSync(path.join(scratch, 'profile-'));
   if (ENGINE === 'webkit') return WebKitBrowser.launch(profile);
   if (ENGINE === 'firefox') {
@@ -126,13 +138,21 @@ export async function launch(scratch, { downloads, coarse = false } = {}) {
     headless: true,
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
            '--disable-background-networking', '--disable-component-update', '--disable-sync',
-           `--user-data-dir=${profile}`],
+           `--user-data-dir=${profile}`, ...(ratio ? [`--force-device-scale-factor=${ratio}`] : [])],
   });
   if (downloads) {
     const cdp = await browser.target().createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
   }
   return browser;
+}
+
+// A page's window of width x height CSS pixels at this device pixel ratio.
+// Chromium's emulated ratio lays the page out in CSS pixels' steps and
+// draws it on their edges, as no screen's ratio or zoom does: there the
+// ratio is the screen's, that launch() gave the browser.
+export function viewport(page, { width, height, ratio = 1 }) {
+  return page.setViewport({ width, height, deviceScaleFactor: ENGINE === 'chromium' ? 0 : ratio });
 }
 
 export async function pageReady(page, url) {
@@ -171,20 +191,14 @@ export async function canvasOnScreen(page) {
   for (const [k, v] of Object.entries(box)) {
     if (Math.abs(v - Math.round(v)) > 0.05) throw new Error(`the canvas's ${k} is ${v} device pixels, not a whole number`);
   }
-  let { left, top, width, height } = Object.fromEntries(Object.entries(box).map(([k, v]) => [k, Math.round(v)]));
+  const { left, top, width, height } = Object.fromEntries(Object.entries(box).map(([k, v]) => [k, Math.round(v)]));
   let shot;
   if (page.screenCapture) {
     shot = await page.screenCapture();
-  } else if (ENGINE === 'firefox') {
-    // Firefox's capture of the viewport as it is (of an element, its box
-    // would be rounded down to whole CSS pixels' worth).
-    shot = PNG.sync.read(Buffer.from(await page.screenshot({ captureBeyondViewport: false })));
   } else {
-    // Chromium's capture of the canvas's box alone (of the viewport, it is
-    // a device pixel off at ratios 2 and 3), without resizing the viewport
-    // to the page, which would lay the page out again as it is captured.
-    shot = PNG.sync.read(Buffer.from(await (await page.$('#screen')).screenshot({ captureBeyondViewport: false })));
-    left = top = 0;
+    // The engine's capture of the viewport as it is (of an element, its box
+    // would be rounded to whole CSS pixels' worth).
+    shot = PNG.sync.read(Buffer.from(await page.screenshot({ captureBeyondViewport: false })));
   }
   if (left < 0 || top < 0 || left + width > shot.width || top + height > shot.height) {
     throw new Error(`the canvas is not all on screen: ${JSON.stringify(box)}`);

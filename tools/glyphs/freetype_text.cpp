@@ -102,6 +102,43 @@ std::int32_t FreeTypeText::Kerning(Surface surface, int points, char32_t first, 
   return static_cast<std::int32_t>(delta.x);
 }
 
+// What FreeType gives for one glyph at one size, kept: FreeType draws a
+// glyph the same wherever it lands, and a million score lines would
+// otherwise hint and draw the same eleven glyphs millions of times.
+struct FreeTypeText::Drawn {
+  FT_Glyph_Metrics metrics{};
+  FT_Pos advance = 0;
+  int bitmap_left = 0, bitmap_top = 0, width = 0, rows = 0;
+  std::vector<std::uint8_t> coverage;
+  bool loaded = false, ok = false;
+};
+
+const FreeTypeText::Drawn& FreeTypeText::DrawnGlyph(Surface surface, int size, unsigned index) {
+  const auto key = std::make_tuple(static_cast<int>(surface), size, index);
+  auto it = drawn_.find(key);
+  if (it != drawn_.end()) return *it->second;
+  const FT_Face face = surface == Surface::jimen ? faces_->card : faces_->window;
+  auto d = std::make_unique<Drawn>();
+  if (FT_Load_Glyph(face, index, kLoad) == 0) {
+    d->metrics = face->glyph->metrics;
+    d->advance = face->glyph->advance.x;
+    d->loaded = true;
+    if (FT_Load_Glyph(face, index, kLoad) == 0 && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+      const FT_Bitmap& bm = face->glyph->bitmap;
+      d->bitmap_left = face->glyph->bitmap_left;
+      d->bitmap_top = face->glyph->bitmap_top;
+      d->width = static_cast<int>(bm.width);
+      d->rows = static_cast<int>(bm.rows);
+      for (int row = 0; row < d->rows; ++row) {
+        const unsigned char* src = bm.buffer + row * bm.pitch;
+        d->coverage.insert(d->coverage.end(), src, src + d->width);
+      }
+      d->ok = true;
+    }
+  }
+  return *drawn_.emplace(key, std::move(d)).first->second;
+}
+
 const GlyphMask& FreeTypeText::Render(Surface surface, double points, const std::string& text) {
   const int size = static_cast<int>(std::lround(points));
   GlyphMask mask;
@@ -114,7 +151,7 @@ const GlyphMask& FreeTypeText::Render(Surface surface, double points, const std:
     // Lay the line out on hinted advances with the font's kerning, in 26.6
     // units; each glyph's box comes from its hinted outline's metrics.
     struct Placed {
-      FT_UInt index;
+      const Drawn* glyph;
       FT_Pos x;
     };
     std::vector<Placed> line;
@@ -123,15 +160,16 @@ const GlyphMask& FreeTypeText::Render(Surface surface, double points, const std:
     int minx = 0, maxx = 0, miny = 0, maxy = height;
     for (const char32_t c : CodePoints(text)) {
       const FT_UInt index = FT_Get_Char_Index(face, c);
-      if (FT_Load_Glyph(face, index, kLoad) != 0) continue;
-      const FT_Glyph_Metrics& m = face->glyph->metrics;
+      const Drawn& g = DrawnGlyph(surface, size, index);
+      if (!g.loaded) continue;
+      const FT_Glyph_Metrics& m = g.metrics;
       if (previous && index && FT_HAS_KERNING(face)) {
         FT_Vector delta{};
         FT_Get_Kerning(face, previous, index, FT_KERNING_UNFITTED, &delta);
         x += delta.x;
       }
       previous = index;
-      line.push_back({index, x});
+      line.push_back({&g, x});
       const int left = Floor(m.horiBearingX);
       const int right = Ceil(m.horiBearingX + m.width);
       const int top = Floor(m.horiBearingY);
@@ -142,7 +180,7 @@ const GlyphMask& FreeTypeText::Render(Surface surface, double points, const std:
       maxx = std::max(maxx, px + (right - left));
       miny = std::min(miny, py);
       maxy = std::max(maxy, py + (top - bottom));
-      x += face->glyph->advance.x;
+      x += g.advance;
     }
     maxx = std::max(maxx, Floor(x));
 
@@ -152,17 +190,15 @@ const GlyphMask& FreeTypeText::Render(Surface surface, double points, const std:
       mask.alpha.assign(static_cast<size_t>(mask.width) * static_cast<size_t>(mask.height), 0);
       const int xstart = -minx, ystart = -miny;
       for (const Placed& p : line) {
-        if (FT_Load_Glyph(face, p.index, kLoad) != 0 || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
-          continue;
-        }
-        const FT_Bitmap& bm = face->glyph->bitmap;
-        const int gx = xstart + Floor(p.x) + face->glyph->bitmap_left;
-        const int gy = ystart + ascent - face->glyph->bitmap_top;
-        for (int row = 0; row < static_cast<int>(bm.rows); ++row) {
+        const Drawn& g = *p.glyph;
+        if (!g.ok) continue;
+        const int gx = xstart + Floor(p.x) + g.bitmap_left;
+        const int gy = ystart + ascent - g.bitmap_top;
+        for (int row = 0; row < g.rows; ++row) {
           const int y = gy + row;
           if (y < 0 || y >= mask.height) continue;
-          const unsigned char* src = bm.buffer + row * bm.pitch;
-          for (int col = 0; col < static_cast<int>(bm.width); ++col) {
+          const std::uint8_t* src = g.coverage.data() + static_cast<size_t>(row) * static_cast<size_t>(g.width);
+          for (int col = 0; col < g.width; ++col) {
             const int px = gx + col;
             if (px < 0 || px >= mask.width) continue;
             // Overlapping glyphs keep the stronger coverage.

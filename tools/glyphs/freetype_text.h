@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -43,7 +45,10 @@ class FreeTypeText final : public TextRasterizer {
 
  private:
   struct Faces;
+  struct Drawn;
+  const Drawn& DrawnGlyph(Surface surface, int size, unsigned index);  // at the face's current size
   std::unique_ptr<Faces> faces_;
+  std::map<std::tuple<int, int, unsigned>, std::unique_ptr<Drawn>> drawn_;
   GlyphMask mask_;
 };
 
