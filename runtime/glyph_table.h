@@ -67,13 +67,20 @@ constexpr const BakedGlyph* FindGlyph(const BakedGlyph (&glyphs)[N], Surface fac
   return nullptr;
 }
 
-// Whether the table holds the size and every character of the text.
+// Whether the table holds the size and every character of the text. No
+// pointers compared here: GCC's UndefinedBehaviorSanitizer makes a null test
+// in a constant expression no longer constant.
 template <std::size_t S, std::size_t G>
 constexpr bool TableHolds(const BakedSize (&sizes)[S], const BakedGlyph (&glyphs)[G], Surface face, int points,
                           std::string_view text) {
-  if (!FindSize(sizes, face, points)) return false;
+  bool sized = false;
+  for (const BakedSize& s : sizes) sized = sized || (s.face == face && s.points == points);
+  if (!sized) return false;
   for (std::size_t at = 0; at < text.size();) {
-    if (!FindGlyph(glyphs, face, points, NextCodePoint(text, &at))) return false;
+    const char32_t code = NextCodePoint(text, &at);
+    bool found = false;
+    for (const BakedGlyph& g : glyphs) found = found || (g.face == face && g.points == points && g.code == code);
+    if (!found) return false;
   }
   return true;
 }

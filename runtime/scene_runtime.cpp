@@ -1,6 +1,5 @@
 #include "runtime/scene_runtime.h"
 
-#include <sstream>
 
 namespace ms {
 
@@ -56,36 +55,47 @@ void SceneRuntime::RestoreScene(const Scene& scene, const TimerBank::State& time
   dirty_ = true;
 }
 
-// The engine's text form is the standard's way to save and restore it
-// exactly; the standard library every build uses (libstdc++) writes the
-// 312 words and then the index, as decimal numbers.
-GeneratorState Generator::Save() const {
-  if (known_ && known_->engine == engine_) return known_->state;
-  std::ostringstream text;
-  text << engine_;
-  std::istringstream in(text.str());
-  GeneratorState state;
-  for (std::uint64_t& w : state.words) in >> w;
-  in >> state.index;
-  known_ = Known{engine_, state};
-  return state;
+// The 64-bit Mersenne Twister's constants, as the C++ standard gives them.
+namespace {
+constexpr int kN = GeneratorState::kWords, kM = 156;
+constexpr std::uint64_t kMatrix = 0xb5026f5aa96619e9ull;
+constexpr std::uint64_t kUpper = ~std::uint64_t{0} << 31, kLower = ~kUpper;
+}  // namespace
+
+void Generator::Seed(std::uint64_t seed) {
+  auto& x = state_.words;
+  x[0] = seed;
+  for (int k = 1; k < kN; ++k) x[k] = 6364136223846793005ull * (x[k - 1] ^ (x[k - 1] >> 62)) + static_cast<std::uint64_t>(k);
+  state_.index = kN;
+}
+
+// All 312 words at once, as libstdc++ does: the index then counts the
+// words used since, which is what the saved game holds.
+void Generator::Refill() {
+  auto& x = state_.words;
+  auto twist = [&](int k, int next, int far) {
+    const std::uint64_t y = (x[k] & kUpper) | (x[next] & kLower);
+    x[k] = x[far] ^ (y >> 1) ^ ((y & 1) ? kMatrix : 0);
+  };
+  for (int k = 0; k < kN - kM; ++k) twist(k, k + 1, k + kM);
+  for (int k = kN - kM; k < kN - 1; ++k) twist(k, k + 1, k + kM - kN);
+  twist(kN - 1, 0, kM - 1);
+  state_.index = 0;
+}
+
+std::uint64_t Generator::Next() {
+  if (state_.index >= static_cast<std::uint64_t>(kN)) Refill();
+  std::uint64_t z = state_.words[state_.index++];
+  z ^= (z >> 29) & 0x5555555555555555ull;
+  z ^= (z << 17) & 0x71d67fffeda60000ull;
+  z ^= (z << 37) & 0xfff7eee000000000ull;
+  z ^= z >> 43;
+  return z;
 }
 
 bool Generator::Restore(const GeneratorState& state) {
   if (state.index > static_cast<std::uint64_t>(GeneratorState::kWords)) return false;
-  if (known_ && known_->state == state) {
-    engine_ = known_->engine;
-    return true;
-  }
-  std::ostringstream text;
-  for (const std::uint64_t w : state.words) text << w << ' ';
-  text << state.index;
-  std::istringstream in(text.str());
-  std::mt19937_64 engine;
-  in >> engine;
-  if (!in) return false;
-  engine_ = engine;
-  known_ = Known{engine_, state};
+  state_ = state;
   return true;
 }
 

@@ -7,8 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <optional>
-#include <random>
 
 #include "runtime/runtime.h"
 #include "runtime/scene.h"
@@ -27,27 +25,24 @@ struct GeneratorState {
   }
 };
 
-// Uniform reals in [0, 1) from a 64-bit Mersenne Twister.
+// Uniform reals in [0, 1) from a 64-bit Mersenne Twister of our own: the
+// numbers std::mt19937_64 gives, with a state that is plain words, so that
+// every standard library saves and loads it alike (their text forms differ).
 class Generator {
  public:
-  void Seed(std::uint64_t seed) { engine_.seed(seed); }
-  double Draw() { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }
+  Generator() { Seed(0); }
+  void Seed(std::uint64_t seed);
+  std::uint64_t Next();
+  double Draw() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
 
-  // The engine's state, exactly, through its own text form; Restore
-  // refuses an index past the words and leaves the engine as it was.
-  GeneratorState Save() const;
+  // The state, exactly; Restore refuses an index past the words and leaves
+  // the generator as it was.
+  const GeneratorState& Save() const { return state_; }
   bool Restore(const GeneratorState& state);
 
  private:
-  std::mt19937_64 engine_{0};
-  // The state last saved or restored, with its engine: run-ahead saves and
-  // loads the same few states every frame, and the text form takes tens of
-  // microseconds while a comparison takes one.
-  struct Known {
-    std::mt19937_64 engine;
-    GeneratorState state;
-  };
-  mutable std::optional<Known> known_;
+  void Refill();
+  GeneratorState state_;
 };
 
 class SceneRuntime : public Runtime {

@@ -335,7 +335,7 @@ bool LoadGame(Form1& form, SteppedRuntime& rt, const std::uint8_t* in, std::size
   box.under = ReadScene(r);
   if (box_open) boxes.push_back(std::move(box));
 
-  Generator generator = rt.generator();  // with what it knows of the states it saved
+  Generator generator;
   if (!r.ok() || !r.done() || !generator.Restore(g)) return false;
   if (!Drawable(scene) || !DrawableScore(variables[kScore]) || (box_open && !Drawable(boxes.front()))) return false;
 

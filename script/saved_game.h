@@ -18,8 +18,11 @@
 
 namespace ms {
 
-// Bumped whenever the layout changes: another version's state is refused.
-constexpr std::uint32_t kSavedGameVersion = 1;
+// Bumped whenever the layout or the meaning of its bytes changes: another
+// version's state is refused. 2: the generator's words are its own, no
+// longer a standard library's text form read back (libc++'s meant other
+// words, so a version 1 state may hold either).
+constexpr std::uint32_t kSavedGameVersion = 2;
 constexpr std::size_t kSavedGameSize = 6499;
 
 // Writes the game into out, exactly kSavedGameSize bytes. False, writing

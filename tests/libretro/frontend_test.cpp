@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -572,6 +573,137 @@ TEST(Core, BadStatesAreRefusedAndChangeNothing) {
   const auto after_refusals = PlayOn(f, rest);
   ASSERT_TRUE(f.core->unserialize(good.data(), good.size()));
   EXPECT_EQ(after_refusals, PlayOn(f, rest));
+}
+
+// ---- The save-state matrix: one seeded run, the same on every core ----
+// Every build of the core (each CPU, byte order, compiler and C++ library)
+// plays this run; each writes what it saw into a folder, and reads another
+// core's folder: the same frames, the same state bytes at every frame, and
+// that core's states load here and play on to this core's frames. ./test
+// runs it x86-64 -> each core -> x86-64 (tests/libretro/state-matrix).
+
+// A game with held buttons that ends in a GAME OVER, the box closed, and a
+// new game steered and carried in. The first random draw refills the
+// generator's 312 words from the seeded ones.
+std::vector<unsigned> MatrixRun() {
+  std::vector<unsigned> pads = AGame();
+  pads.resize(pads.size() - 2000);
+  auto hold = [&](unsigned b, int frames) { pads.insert(pads.end(), static_cast<size_t>(frames), b); };
+  hold(0, 600);  // the traffic comes; the box stays up (no time passes) until Start
+  hold(kStart, 2);
+  hold(0, 30);  // the title card
+  hold(kStart, 2);
+  hold(0, 60);
+  hold(kRight, 30);
+  hold(kLeft | kB, 25);
+  hold(kB, 150);
+  return pads;
+}
+
+struct MatrixFrame {
+  std::uint64_t picture = 0;  // the frame shown (a dupe shows the last again)
+  std::uint64_t state = 0;    // the state saved after it
+  bool operator==(const MatrixFrame& o) const { return picture == o.picture && state == o.state; }
+};
+
+std::uint64_t Fnv(const std::vector<std::uint8_t>& bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const std::uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+// Where the generator's index is in a state, and what it is before any draw.
+constexpr size_t kGeneratorIndexAt = 16 + 128 + 16 + 68 + 312 * 8;
+std::uint64_t GeneratorIndex(const std::vector<std::uint8_t>& s) {
+  std::uint64_t v = 0;
+  for (int k = 7; k >= 0; --k) v = v << 8 | s[kGeneratorIndexAt + static_cast<size_t>(k)];
+  return v;
+}
+
+std::vector<std::string> Split(const std::string& list) {
+  std::vector<std::string> parts;
+  std::stringstream in(list);
+  for (std::string part; std::getline(in, part, ',');) {
+    if (!part.empty()) parts.push_back(part);
+  }
+  return parts;
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(StateMatrix, EveryCoreSavesAndDrawsTheSameAndLoadsTheOthersStates) {
+  const std::vector<unsigned> pads = MatrixRun();
+  Fresh f("7");
+  std::vector<MatrixFrame> frames;
+  std::vector<std::vector<std::uint8_t>> states;
+  std::vector<bool> dupes;
+  for (const unsigned b : pads) {
+    const int before = fe.dupes;
+    f.Run(b);
+    states.push_back(f.core->Save());
+    ASSERT_FALSE(states.back().empty());
+    frames.push_back({Fingerprint(fe.shown), Fnv(states.back())});
+    dupes.push_back(fe.dupes > before);
+  }
+  // The chosen frames: the title; either side of the first draw, which
+  // refills the words; B held carrying; A held thrusting; the box over the
+  // wreck; the title card after it; the new game, a button held.
+  size_t refill = 0;
+  while (refill < states.size() && GeneratorIndex(states[refill]) == 312) ++refill;
+  ASSERT_LT(refill, states.size()) << "the run draws no random number";
+  ASSERT_EQ(GeneratorIndex(states[refill]), 1u);
+  const size_t box = static_cast<size_t>(std::find(dupes.begin(), dupes.end(), true) - dupes.begin());
+  ASSERT_LT(box, pads.size()) << "no GAME OVER";
+  size_t title = box;
+  while (title < dupes.size() && dupes[title]) ++title;
+  ASSERT_LT(title + 100, pads.size()) << "the box never closed";
+  const std::vector<size_t> chosen = {1, refill - 1, refill, 300, 420, box + 3, title + 5, pads.size() - 100};
+  for (const size_t n : chosen) ASSERT_LT(n, pads.size());
+
+  // Loads a state saved after frame n and plays on: this core's own frames.
+  auto plays_on = [&](const std::vector<std::uint8_t>& state, size_t n, const std::string& whose) {
+    SCOPED_TRACE(whose + "'s state after frame " + std::to_string(n));
+    ASSERT_TRUE(f.core->unserialize(state.data(), state.size()));
+    ASSERT_TRUE(f.core->Save() == states[n]) << "it reads back as other bytes than this core's own state";
+    for (size_t k = n + 1; k < std::min(pads.size(), n + 150); ++k) {
+      f.Run(pads[k]);
+      ASSERT_EQ(Fingerprint(fe.shown), frames[k].picture) << "frame " << k;
+    }
+  };
+  for (const size_t n : chosen) plays_on(states[n], n, "its own");
+
+  if (const char* out = std::getenv("MOTHERSHIP_MATRIX_OUT")) {
+    std::ofstream list(std::string(out) + "/frames.txt");
+    for (const MatrixFrame& m : frames) list << m.picture << ' ' << m.state << '\n';
+    std::ofstream picked(std::string(out) + "/chosen.txt");
+    for (const size_t n : chosen) {
+      picked << n << '\n';
+      std::ofstream(std::string(out) + "/state-" + std::to_string(n) + ".bin", std::ios::binary)
+          .write(reinterpret_cast<const char*>(states[n].data()), static_cast<std::streamsize>(states[n].size()));
+    }
+    ASSERT_TRUE(list && picked) << "cannot write into " << out;
+  }
+  const char* from = std::getenv("MOTHERSHIP_MATRIX_FROM");
+  for (const std::string& dir : Split(from ? from : "")) {
+    SCOPED_TRACE("the core that wrote " + dir);
+    std::ifstream list(dir + "/frames.txt");
+    ASSERT_TRUE(list) << "nothing in " << dir;
+    size_t n = 0;
+    for (MatrixFrame m; list >> m.picture >> m.state; ++n) {
+      ASSERT_LT(n, frames.size());
+      ASSERT_EQ(m.picture, frames[n].picture) << "frame " << n << " is another picture";
+      ASSERT_EQ(m.state, frames[n].state) << "the state after frame " << n << " is other bytes";
+    }
+    ASSERT_EQ(n, frames.size());
+    std::ifstream picked(dir + "/chosen.txt");
+    std::vector<size_t> theirs;
+    for (size_t k; picked >> k;) theirs.push_back(k);
+    ASSERT_EQ(theirs, chosen);
+    for (const size_t k : chosen) plays_on(ReadBytes(dir + "/state-" + std::to_string(k) + ".bin"), k, dir);
+  }
 }
 
 // The reset is the load again: the title card, and with a fixed seed the

@@ -62,13 +62,13 @@ Image Simulated(const std::string& dir, const std::string& script) {
 // machine, without sound, with the X keyboard mapped onto the RetroPad.
 class RetroArch {
  public:
-  RetroArch() {
+  explicit RetroArch(const std::string& core = CORE_PATH) {
     char tmpl[] = "/tmp/mothership-retroarch-XXXXXX";
     dir_ = mkdtemp(tmpl);
     for (const char* sub : {"/cores", "/info", "/home", "/shots", "/states", "/saves", "/system"}) {
       mkdir((dir_ + sub).c_str(), 0755);
     }
-    Copy(CORE_PATH, dir_ + "/cores/mothership_libretro.so");
+    Copy(core, dir_ + "/cores/mothership_libretro.so");
     Copy(INFO_PATH, dir_ + "/info/mothership_libretro.info");
     std::ofstream cfg(dir_ + "/retroarch.cfg");
     cfg << "libretro_directory = \"" << dir_ << "/cores\"\n"
@@ -216,8 +216,8 @@ TEST(RetroArch, AMovieRecordedPlaysBack) {
 // Netplay between two RetroArchs on this machine, checking every 30 frames
 // that both games are the same (--check-frames): the guest joins, takes the
 // host's saved game, and no check fails.
-TEST(RetroArch, NetplayBetweenTwoInstancesStaysInStep) {
-  RetroArch host, guest;
+void PlayNetplay(const std::string& host_core, const std::string& guest_core) {
+  RetroArch host(host_core), guest(guest_core);
   for (RetroArch* ra : {&host, &guest}) ra->Option("mothership_seed", "7");
   const std::string port = "--port=" + std::to_string(50000 + getpid() % 10000);
   auto h = host.Start(64 * 10, "host.png", {"-H", port, "--check-frames=30", "--nick=host"});
@@ -237,6 +237,17 @@ TEST(RetroArch, NetplayBetweenTwoInstancesStaysInStep) {
     EXPECT_EQ(log->find("CRCs mismatch"), std::string::npos) << *log;
     EXPECT_EQ(log->find("Prepare for desync"), std::string::npos) << *log;
   }
+}
+
+TEST(RetroArch, NetplayBetweenTwoInstancesStaysInStep) { PlayNetplay(CORE_PATH, CORE_PATH); }
+
+// A PC and a phone: the guest plays the core built by another toolchain
+// (./test names build-libcxx's, clang with libc++, as Android's and Apple's
+// are), the host this one.
+TEST(RetroArch, NetplayAcrossToolchainsStaysInStep) {
+  const char* other = std::getenv("MOTHERSHIP_OTHER_CORE");
+  if (!other) GTEST_SKIP() << "MOTHERSHIP_OTHER_CORE names no core built by another toolchain";
+  PlayNetplay(CORE_PATH, other);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The saved game's layout: fixed, little-endian, and the generator exact.
+// The saved game's layout: fixed, little-endian; and the generator, exact.
 // (The core's own saves and loads are tested through the core, in
 // tests/libretro; the reader under libFuzzer, in tools/fuzz_saved_game.)
 #include <gtest/gtest.h>
@@ -49,20 +49,50 @@ TEST(SavedGame, TheTitleCardSavesTheSameBytesOnEveryMachine) {
   // Everything else, as one fingerprint (FNV-1a): the same on every CPU and compiler.
   std::uint64_t h = 14695981039346656037ull;
   for (const std::uint8_t b : s) h = (h ^ b) * 1099511628211ull;
-  EXPECT_EQ(h, 4508015484417872879ull);
+  EXPECT_EQ(h, 12930754816884586602ull);
 }
 
-// Restored mid-sequence, the generator draws on as the original does.
-TEST(SavedGame, TheGeneratorIsRestoredExactly) {
-  for (const int used : {0, 1, 311, 312, 313, 1000}) {
+// The generator is the standard's 64-bit Mersenne Twister: its check value,
+// and the standard library's engine draw for draw, across several refills.
+TEST(Generator, GivesTheNumbersOfTheStandardEngine) {
+  Generator g;
+  g.Seed(5489);  // the standard's default seed
+  for (int n = 1; n < 10000; ++n) g.Next();
+  EXPECT_EQ(g.Next(), 9981545732273789042ull) << "the 10,000th number of a default-seeded engine";
+  for (const std::uint64_t seed : {0ull, 1ull, 42ull, 0xffffffffffffffffull}) {
+    SCOPED_TRACE(seed);
+    Generator ours;
+    ours.Seed(seed);
+    std::mt19937_64 theirs(seed);
+    for (int n = 0; n < 1000; ++n) ASSERT_EQ(ours.Next(), theirs()) << "number " << n;
+  }
+}
+
+// Saved and restored on either side of a refill of the 312 words, the
+// generator draws on as the original does; the words saved are the ones
+// the draws come from (a refill changes them all, the index starts over).
+TEST(Generator, IsRestoredExactlyOnBothSidesOfARefill) {
+  for (const int used : {0, 1, 155, 311, 312, 313, 623, 624, 625, 1000}) {
     SCOPED_TRACE(used);
     Generator a;
     a.Seed(42);
     for (int n = 0; n < used; ++n) a.Draw();
+    const GeneratorState saved = a.Save();
+    EXPECT_EQ(saved.index, used == 0 ? 312u : static_cast<std::uint64_t>((used - 1) % 312 + 1));
     Generator b;
-    ASSERT_TRUE(b.Restore(a.Save()));
+    b.Seed(7);
+    ASSERT_TRUE(b.Restore(saved));
+    EXPECT_EQ(b.Save(), saved);
     for (int n = 0; n < 700; ++n) ASSERT_EQ(a.Draw(), b.Draw()) << "draw " << n;
   }
+  Generator before;
+  before.Seed(3);
+  for (int n = 0; n < 312; ++n) before.Next();
+  Generator after = before;
+  after.Next();
+  for (int k = 0; k < GeneratorState::kWords; ++k) EXPECT_NE(before.Save().words[k], after.Save().words[k]) << k;
+  EXPECT_EQ(after.Save().index, 1u);
+
   GeneratorState past;
   past.index = 313;
   Generator c;
