@@ -4,8 +4,7 @@
 #include <utility>
 
 #include "app/options.h"
-#include "script/recording.h"
-#include "script/replay.h"
+#include "script/state.h"
 
 #ifndef MOTHERSHIP_VERSION
 #define MOTHERSHIP_VERSION "dev"
@@ -19,7 +18,7 @@ std::optional<std::string> Platform::Environment(const char* name) const {
   return std::string(value);
 }
 
-Launch::Launch(Platform& platform) : platform_(platform) {}
+Launch::Launch(Platform& platform, ReplayOpener open_replay) : platform_(platform), open_replay_(open_replay) {}
 
 Launch::~Launch() = default;
 
@@ -50,10 +49,16 @@ std::optional<int> Launch::Start(const std::vector<std::string>& args) {
   }
 
   // Read whole and checked the way the simulator checks it, before anything opens.
-  std::vector<Step> steps;
+  std::unique_ptr<Autopilot> replay;
   if (!options.replay.empty()) {
+    if (!open_replay_) {
+      platform_.Complain("cannot replay " + options.replay +
+                         ": this build plays no recordings; replay it with mothership or mothership-sim.");
+      return 2;
+    }
     std::string error;
-    if (!ReadRecording(options.replay, steps, error)) {
+    replay = open_replay_(options.replay, error);
+    if (!replay) {
       if (error.rfind("line ", 0) == 0) {
         platform_.Complain("cannot replay " + options.replay + ", " + error +
                            "; mothership-sim --help lists what a recording may hold.");
@@ -68,7 +73,7 @@ std::optional<int> Launch::Start(const std::vector<std::string>& args) {
   LiveRuntime& runtime = platform_.runtime();
   form_ = std::make_unique<Form1>(runtime);
   form_->Form_Load();  // before the window is first shown, as the load event does
-  if (!options.replay.empty()) runtime.Replay(std::make_unique<Replay>(std::move(steps)));
+  if (replay) runtime.Replay(std::move(replay));
 
   text_ = MakeTextRasterizer();
   if (!options.record.empty()) {
@@ -132,12 +137,6 @@ int Launch::Finish(int status) {
     }
   }
   return 0;
-}
-
-int Main(Platform& platform, const std::vector<std::string>& args) {
-  Launch launch(platform);
-  if (const auto status = launch.Start(args)) return *status;
-  return launch.Finish(platform.Run(launch.form(), launch.text(), launch.scale(), launch.fullscreen()));
 }
 
 }  // namespace ms

@@ -49,9 +49,19 @@ class Platform {
   virtual std::optional<WindowLook> LookAtClose() const { return std::nullopt; }
 };
 
+// Reads the recording that --replay names and makes what plays it back;
+// none, with why, when it cannot: `line N: ...` as the simulator says it,
+// or why the file could not be read.
+using ReplayOpener = std::unique_ptr<Autopilot> (*)(const std::string& path, std::string& error);
+
+// The desktop programs' (app/desktop.cpp): the recording read from a file
+// and checked as the simulator would. The libretro core, which has no
+// command line, is built without it and passes none.
+std::unique_ptr<Autopilot> OpenRecording(const std::string& path, std::string& error);
+
 class Launch {
  public:
-  explicit Launch(Platform& platform);
+  explicit Launch(Platform& platform, ReplayOpener open_replay = OpenRecording);
   ~Launch();
 
   // Everything before the window opens. Returns the exit status when the
@@ -70,6 +80,7 @@ class Launch {
 
  private:
   Platform& platform_;
+  ReplayOpener open_replay_;
   std::unique_ptr<Form1> form_;
   std::unique_ptr<TextRasterizer> text_;
   std::unique_ptr<Recorder> recorder_;
@@ -88,7 +99,8 @@ class Launch {
   void SaveSettings();
 };
 
-// Start, the platform's Run, and Finish: a platform's main in one line.
+// Start, the platform's Run, and Finish: a platform's main in one line
+// (app/desktop.cpp).
 int Main(Platform& platform, const std::vector<std::string>& args);
 
 }  // namespace ms

@@ -1,6 +1,6 @@
 # The browser build, under em++ (tools/build-web sets it up): the game as a
 # WebAssembly module with its page, and the simulator for Node. No SDL or
-# X11 here; the text is drawn from the glyphs baked on the build machine.
+# X11 here; the text is drawn from the baked glyph table in generated/.
 
 set(MOTHERSHIP_SITE_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the page and its files are put")
 # The step reader reports a bad line by throwing, and the launch catches it

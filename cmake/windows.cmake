@@ -1,6 +1,6 @@
 # The Windows build: the game on Win32, a zip, and (where NSIS is installed)
 # an installer, from dist/windows/NSIS.template.in. Needs no SDL, fontconfig or pkg-config, and
-# no FreeType: the text comes from the glyphs baked on the build machine. Cross
+# no FreeType: the text comes from the baked glyph table in generated/. Cross
 # from Linux with cmake/mingw-w64-x86_64.cmake.
 
 # The icon, the manifest and the version information, at build time.

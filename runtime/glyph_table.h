@@ -1,8 +1,8 @@
-// The glyphs the game prints, baked at build time by tools/glyphs from the
+// The glyphs the game prints, baked ahead of the build by tools/glyphs from the
 // two fonts with FreeType: per face and size, the line's metrics, every
 // glyph's hinted box, advance and coverage, and the kerning between them.
 // Positions are in 26.6 fixed point, as FreeType gives them. The table
-// itself is generated (baked_glyphs.h, in the build folder).
+// itself is generated/baked_glyphs.h, which tools/regenerate writes.
 #pragma once
 
 #include <cstdint>

@@ -9,7 +9,6 @@
 
 #include "runtime/headless.h"
 #include "script/line_reader.h"
-#include "script/state.h"
 
 namespace ms {
 
@@ -44,14 +43,6 @@ bool ReadRecording(const std::string& path, std::vector<Step>& steps, std::strin
     return false;
   }
   return true;
-}
-
-bool WriteState(const std::string& path, const Form1& form, const SceneRuntime& runtime) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const std::string line = StateJson(form, runtime) + "\n";
-  const bool written = std::fwrite(line.data(), 1, line.size(), f) == line.size();
-  return std::fclose(f) == 0 && written;
 }
 
 }  // namespace ms

@@ -1,6 +1,5 @@
-// What a window needs of the step language beside the recorder: a
-// recording read and checked before it is replayed, and the state line
-// written where MOTHERSHIP_STATE asks.
+// What a desktop window needs of the step language beside the recorder: a
+// recording read and checked before it is replayed.
 #pragma once
 
 #include <string>
@@ -16,8 +15,5 @@ namespace ms {
 // simulator would, by running it headless. False with the reason in error:
 // why the file could not be read, or `line N: ...` as the simulator says it.
 bool ReadRecording(const std::string& path, std::vector<Step>& steps, std::string& error);
-
-// Writes the simulator's `state` line for this form, as a file of one line.
-bool WriteState(const std::string& path, const Form1& form, const SceneRuntime& runtime);
 
 }  // namespace ms

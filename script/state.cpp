@@ -63,4 +63,12 @@ std::string StateJson(const Form1& f, const SceneRuntime& rt) {
   return out + "}";
 }
 
+bool WriteState(const std::string& path, const Form1& form, const SceneRuntime& runtime) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const std::string line = StateJson(form, runtime) + "\n";
+  const bool written = std::fwrite(line.data(), 1, line.size(), f) == line.size();
+  return std::fclose(f) == 0 && written;
+}
+
 }  // namespace ms

@@ -19,4 +19,7 @@ std::string JsonNumber(double v);
 // A string as JSON, control bytes escaped.
 std::string JsonString(const std::string& s);
 
+// Writes the state line for this form, as a file of one line.
+bool WriteState(const std::string& path, const Form1& form, const SceneRuntime& runtime);
+
 }  // namespace ms

@@ -86,7 +86,7 @@ class Core final : public ms::SteppedRuntime, public ms::Platform {
 
 struct Game {
   Core core;
-  ms::Launch launch{core};
+  ms::Launch launch{core, nullptr};  // no command line, so no recording to replay
   // Run-ahead and rewind save and load the game every frame: counted for the log.
   long saves = 0, loads = 0;
 };

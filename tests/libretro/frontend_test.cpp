@@ -540,7 +540,10 @@ TEST(Core, BadStatesAreRefusedAndChangeNothing) {
   };
   auto double_at = [&](size_t at, double v) {
     std::vector<std::uint8_t> s = good;
-    std::memcpy(&s[at], &v, 8);  // little-endian here and on every target the tests run on
+    // A state holds its doubles little-endian on every CPU, the big-endian ones too.
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    for (size_t k = 0; k < 8; ++k) s[at + k] = static_cast<std::uint8_t>(bits >> (8 * k));
     return s;
   };
   std::vector<std::uint8_t> garbage(good.size());

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <set>
-#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,14 +30,15 @@ TEST(Art, ReaderNamesTheBadLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    try {
-      ParsePicture("t", c.text);
-      ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
-    }
+    Picture p;
+    std::string error;
+    EXPECT_FALSE(ParsePicture("t", c.text, p, error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
-  const Picture p = ParsePicture("t", "# comment\nsize 2 1\ncolor . 0 0 0\ncolor W 255 255 255\npixels\nW.\n");
+  Picture p;
+  std::string error;
+  ASSERT_TRUE(ParsePicture("t", "# comment\nsize 2 1\ncolor . 0 0 0\ncolor W 255 255 255\npixels\nW.\n", p, error))
+      << error;
   EXPECT_EQ(p.at(0, 0), kWhite);
   EXPECT_EQ(p.at(1, 0), kBlack);
 }

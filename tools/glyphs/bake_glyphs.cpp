@@ -75,7 +75,7 @@ std::string Bake(ms::FreeTypeText& ft) {
   std::string kerning_rows = kerning.str();
   // An array cannot be empty: a pair that is never printed, and adds nothing.
   if (kerning_rows.empty()) kerning_rows = "    {Surface::Form1, 0, 0, 0, 0},\n";
-  return "// Made by tools/glyphs/bake_glyphs from game/texts.h and the fonts: do not edit.\n"
+  return "// Made by tools/glyphs/bake_glyphs (tools/regenerate) from game/texts.h and the fonts: do not edit.\n"
          "#pragma once\n\n#include \"runtime/glyph_table.h\"\n\nnamespace ms {\n\n"
          "// face, points, ascent, height\n"
          "inline constexpr BakedSize kBakedSizes[] = {\n" + sizes.str() + "};\n\n"
@@ -88,7 +88,7 @@ std::string Bake(ms::FreeTypeText& ft) {
 }
 
 std::string Licence(const std::string& family, const char* package, const std::string& licence) {
-  return "The game's text is drawn with glyphs rasterised, when the game is built, from\n"
+  return "The game's text is drawn with glyphs rasterised ahead of the build, from\n"
          "the font " + family + ". The font's licence follows unchanged.\n"
          "The font comes with Debian's package " + package + " (apt-get install " + package + "),\n"
          "whose copyright file names where its makers publish it.\n\n" + licence;
