@@ -14,6 +14,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #include <stb_image.h>
+#include "tests/wayland/grim.h"
 
 #include "bench/soak.h"
 #include "runtime/art.h"
@@ -113,24 +114,7 @@ class WaylandDesk final : public Desk {
   bool Find() override {
     return Eventually([&] { return Where(); }, 10000ms);
   }
-  Image Snapshot() override {
-    Image out;
-    if (!Where()) return out;
-    const std::string geometry = std::to_string(x_) + "," + std::to_string(y_) + " " + std::to_string(width_) + "x" +
-                                 std::to_string(height_);
-    std::remove(png_.c_str());
-    if (std::system(("grim -g '" + geometry + "' " + png_ + " 2>/dev/null").c_str()) != 0) return out;
-    int w = 0, h = 0, channels = 0;
-    unsigned char* rgb = stbi_load(png_.c_str(), &w, &h, &channels, 3);
-    if (!rgb) return out;
-    out.width = w;
-    out.height = h;
-    for (int n = 0; n < w * h; ++n) {
-      out.px.push_back(static_cast<std::uint32_t>(rgb[n * 3] << 16 | rgb[n * 3 + 1] << 8 | rgb[n * 3 + 2]));
-    }
-    stbi_image_free(rgb);
-    return out;
-  }
+  Image Snapshot() override { return Where() ? Grim(x_, y_, width_, height_, png_) : Image{}; }
   bool BoxUp(const Image& shown) override { return Count(shown, 0, 0, shown.width, shown.height, 0xefeeea) > 1000; }
   void CloseBox() override { Line("key 28"); }
   void Space() override { Line("key 57"); }

@@ -5,6 +5,7 @@
 // virtual mouse (wl-keys).
 #include "tests/x11/x_harness.h"
 #include "tests/x11/frames.h"
+#include "tests/wayland/grim.h"
 
 #include <cstdio>
 #include <sstream>
@@ -50,25 +51,7 @@ Shown WaitForGame(std::chrono::milliseconds limit = 5000ms) {
 void Sway(const std::string& command) { std::system(("swaymsg '" + command + "' >/dev/null 2>&1").c_str()); }
 
 // What the output shows over a rectangle of its points, in its pixels.
-Image Screen(int x, int y, int width, int height) {
-  const std::string png = Temp("shot.png");
-  std::remove(png.c_str());
-  Image out;
-  const std::string geometry = std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + "x" +
-                               std::to_string(height);
-  if (std::system(("grim -g '" + geometry + "' " + png + " 2>/dev/null").c_str()) != 0) return out;
-  int w = 0, h = 0, channels = 0;
-  unsigned char* rgb = stbi_load(png.c_str(), &w, &h, &channels, 3);
-  if (!rgb) return out;
-  out.width = w;
-  out.height = h;
-  for (int n = 0; n < w * h; ++n) {
-    out.px.push_back(static_cast<std::uint32_t>(rgb[n * 3] << 16 | rgb[n * 3 + 1] << 8 | rgb[n * 3 + 2]));
-  }
-  stbi_image_free(rgb);
-  std::remove(png.c_str());
-  return out;
-}
+Image Screen(int x, int y, int width, int height) { return Grim(x, y, width, height, Temp("shot.png")); }
 
 Image Window() {
   Shown s;
