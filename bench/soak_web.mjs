@@ -203,7 +203,7 @@ const KEYS = { L: 'ArrowLeft', R: 'ArrowRight', Z: 'KeyZ' };
 const run = { platform, minutes, games: 0, samples: [], runningAtEnd: false, stopped: '', replay: '', exitStatus: -1 };
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'mothership-soak-'));
 const server = await serve(site);
-let browser;
+let browser, time = null;
 try {
   browser = await launch(scratch);
   // The browser's own process: puppeteer's child, or under WebKit the
@@ -230,7 +230,7 @@ try {
   };
 
   const player = new Player(seed);
-  const time = new Schedule(minutes);
+  time = new Schedule(minutes);
   let playing = false;
   while (time.playing()) {
     if (time.sampleDue()) run.samples.push(take(top, time.since()));
@@ -306,7 +306,8 @@ try {
     run.exitStatus = child.exitCode ?? 128 + (os.constants.signals[child.signalCode] || 0);
   }
 } catch (e) {
-  console.log(`${platform}: ${String(e.message || e).split('\n')[0]}: failed`);
+  const when = time ? ` after ${Math.round(time.since())} s of play` : '';
+  console.log(`${platform}${when}: ${String(e.message || e).split('\n')[0]}: failed`);
   process.exitCode = 1;
 } finally {
   await browser?.close();
