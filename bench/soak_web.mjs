@@ -310,7 +310,15 @@ try {
   console.log(`${platform}${when}: ${String(e.message || e).split('\n')[0]}: failed`);
   process.exitCode = 1;
 } finally {
-  await browser?.close();
+  // After a failure: whatever is left of the browser goes too.
+  if (browser) {
+    try {
+      await browser.close();
+    } catch {
+      if (platform === 'webkit') for (const child of browser.children) child.kill();
+      else browser.process()?.kill('SIGKILL');
+    }
+  }
   server.close();
   fs.rmSync(scratch, { recursive: true, force: true });
 }
