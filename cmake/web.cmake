@@ -99,7 +99,7 @@ add_custom_target(site ALL DEPENDS ${MOTHERSHIP_SITE_DIR}/index.html)
 if(MOTHERSHIP_TESTS)
   enable_testing()
   add_test(NAME web_module_size
-           COMMAND ${CMAKE_COMMAND} -DMODULE=${MOTHERSHIP_SITE_DIR}/mothership.wasm -DLIMIT=400000
+           COMMAND ${CMAKE_COMMAND} -DMODULE=${MOTHERSHIP_SITE_DIR}/mothership.wasm -DLIMIT=150000
                    -DOUT=${CMAKE_BINARY_DIR}/module-size -P ${CMAKE_SOURCE_DIR}/cmake/web_module_size.cmake)
   add_test(NAME web_golden COMMAND ${CMAKE_SOURCE_DIR}/tests/golden/check web_golden
                                    ${NODE} --no-experimental-fetch ${CMAKE_BINARY_DIR}/mothership-sim.js)
