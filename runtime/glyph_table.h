@@ -5,6 +5,7 @@
 // itself is generated/baked_glyphs.h, which tools/regenerate writes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -51,36 +52,32 @@ constexpr char32_t NextCodePoint(std::string_view utf8, std::size_t* at) {
   return c;
 }
 
+// Where the table holds a size or a glyph, or N when it does not. Indices,
+// not pointers: GCC's UndefinedBehaviorSanitizer makes a null test in a
+// constant expression no longer constant.
 template <std::size_t N>
-constexpr const BakedSize* FindSize(const BakedSize (&sizes)[N], Surface face, int points) {
-  for (const BakedSize& s : sizes) {
-    if (s.face == face && s.points == points) return &s;
+constexpr std::size_t SizeAt(const BakedSize (&sizes)[N], Surface face, int points) {
+  for (std::size_t n = 0; n < N; ++n) {
+    if (sizes[n].face == face && sizes[n].points == points) return n;
   }
-  return nullptr;
+  return N;
 }
 
 template <std::size_t N>
-constexpr const BakedGlyph* FindGlyph(const BakedGlyph (&glyphs)[N], Surface face, int points, char32_t code) {
-  for (const BakedGlyph& g : glyphs) {
-    if (g.face == face && g.points == points && g.code == code) return &g;
+constexpr std::size_t GlyphAt(const BakedGlyph (&glyphs)[N], Surface face, int points, char32_t code) {
+  for (std::size_t n = 0; n < N; ++n) {
+    if (glyphs[n].face == face && glyphs[n].points == points && glyphs[n].code == code) return n;
   }
-  return nullptr;
+  return N;
 }
 
-// Whether the table holds the size and every character of the text. No
-// pointers compared here: GCC's UndefinedBehaviorSanitizer makes a null test
-// in a constant expression no longer constant.
+// Whether the table holds the size and every character of the text.
 template <std::size_t S, std::size_t G>
 constexpr bool TableHolds(const BakedSize (&sizes)[S], const BakedGlyph (&glyphs)[G], Surface face, int points,
                           std::string_view text) {
-  bool sized = false;
-  for (const BakedSize& s : sizes) sized = sized || (s.face == face && s.points == points);
-  if (!sized) return false;
+  if (SizeAt(sizes, face, points) == S) return false;
   for (std::size_t at = 0; at < text.size();) {
-    const char32_t code = NextCodePoint(text, &at);
-    bool found = false;
-    for (const BakedGlyph& g : glyphs) found = found || (g.face == face && g.points == points && g.code == code);
-    if (!found) return false;
+    if (GlyphAt(glyphs, face, points, NextCodePoint(text, &at)) == G) return false;
   }
   return true;
 }

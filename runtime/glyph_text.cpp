@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -27,8 +28,9 @@ std::int32_t Kerning(Surface face, int points, char32_t first, char32_t second) 
 // stronger coverage.
 GlyphMask Draw(Surface face, int points, const std::string& text) {
   GlyphMask mask;
-  const BakedSize* size = FindSize(kBakedSizes, face, points);
-  if (text.empty() || !size) return mask;
+  const std::size_t at_size = SizeAt(kBakedSizes, face, points);
+  if (text.empty() || at_size == std::size(kBakedSizes)) return mask;
+  const BakedSize* size = &kBakedSizes[at_size];
   struct Placed {
     const BakedGlyph* glyph;
     std::int64_t x;
@@ -39,8 +41,9 @@ GlyphMask Draw(Surface face, int points, const std::string& text) {
   int minx = 0, maxx = 0, miny = 0, maxy = size->height;
   for (std::size_t at = 0; at < text.size();) {
     const char32_t c = NextCodePoint(text, &at);
-    const BakedGlyph* g = FindGlyph(kBakedGlyphs, face, points, c);
-    if (!g) continue;
+    const std::size_t at_glyph = GlyphAt(kBakedGlyphs, face, points, c);
+    if (at_glyph == std::size(kBakedGlyphs)) continue;
+    const BakedGlyph* g = &kBakedGlyphs[at_glyph];
     if (previous) x += Kerning(face, points, previous, c);
     previous = c;
     line.push_back({g, x});

@@ -102,41 +102,15 @@ std::int32_t FreeTypeText::Kerning(Surface surface, int points, char32_t first, 
   return static_cast<std::int32_t>(delta.x);
 }
 
-// What FreeType gives for one glyph at one size, kept: FreeType draws a
-// glyph the same wherever it lands, and a million score lines would
-// otherwise hint and draw the same eleven glyphs millions of times.
-struct FreeTypeText::Drawn {
-  FT_Glyph_Metrics metrics{};
-  FT_Pos advance = 0;
-  int bitmap_left = 0, bitmap_top = 0, width = 0, rows = 0;
-  std::vector<std::uint8_t> coverage;
-  bool loaded = false, ok = false;
-};
-
-const FreeTypeText::Drawn& FreeTypeText::DrawnGlyph(Surface surface, int size, unsigned index) {
-  const auto key = std::make_tuple(static_cast<int>(surface), size, index);
-  auto it = drawn_.find(key);
-  if (it != drawn_.end()) return *it->second;
-  const FT_Face face = surface == Surface::jimen ? faces_->card : faces_->window;
-  auto d = std::make_unique<Drawn>();
-  if (FT_Load_Glyph(face, index, kLoad) == 0) {
-    d->metrics = face->glyph->metrics;
-    d->advance = face->glyph->advance.x;
-    d->loaded = true;
-    if (FT_Load_Glyph(face, index, kLoad) == 0 && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
-      const FT_Bitmap& bm = face->glyph->bitmap;
-      d->bitmap_left = face->glyph->bitmap_left;
-      d->bitmap_top = face->glyph->bitmap_top;
-      d->width = static_cast<int>(bm.width);
-      d->rows = static_cast<int>(bm.rows);
-      for (int row = 0; row < d->rows; ++row) {
-        const unsigned char* src = bm.buffer + row * bm.pitch;
-        d->coverage.insert(d->coverage.end(), src, src + d->width);
-      }
-      d->ok = true;
-    }
-  }
-  return *drawn_.emplace(key, std::move(d)).first->second;
+// FreeType draws a glyph the same wherever it lands: each is hinted and
+// drawn once per size, as a million score lines would otherwise hint and
+// draw the same eleven glyphs millions of times. The lines are still laid
+// out here, by FreeType's advances and kerning.
+const FreeTypeText::Glyph& FreeTypeText::KeptGlyph(Surface surface, int points, char32_t code) {
+  const auto key = std::make_tuple(static_cast<int>(surface), points, code);
+  auto it = kept_.find(key);
+  if (it == kept_.end()) it = kept_.emplace(key, GlyphOf(surface, points, code)).first;
+  return it->second;
 }
 
 const GlyphMask& FreeTypeText::Render(Surface surface, double points, const std::string& text) {
@@ -151,7 +125,7 @@ const GlyphMask& FreeTypeText::Render(Surface surface, double points, const std:
     // Lay the line out on hinted advances with the font's kerning, in 26.6
     // units; each glyph's box comes from its hinted outline's metrics.
     struct Placed {
-      const Drawn* glyph;
+      const Glyph* glyph;
       FT_Pos x;
     };
     std::vector<Placed> line;
@@ -160,9 +134,7 @@ const GlyphMask& FreeTypeText::Render(Surface surface, double points, const std:
     int minx = 0, maxx = 0, miny = 0, maxy = height;
     for (const char32_t c : CodePoints(text)) {
       const FT_UInt index = FT_Get_Char_Index(face, c);
-      const Drawn& g = DrawnGlyph(surface, size, index);
-      if (!g.loaded) continue;
-      const FT_Glyph_Metrics& m = g.metrics;
+      const Glyph& g = KeptGlyph(surface, size, c);
       if (previous && index && FT_HAS_KERNING(face)) {
         FT_Vector delta{};
         FT_Get_Kerning(face, previous, index, FT_KERNING_UNFITTED, &delta);
@@ -170,16 +142,12 @@ const GlyphMask& FreeTypeText::Render(Surface surface, double points, const std:
       }
       previous = index;
       line.push_back({&g, x});
-      const int left = Floor(m.horiBearingX);
-      const int right = Ceil(m.horiBearingX + m.width);
-      const int top = Floor(m.horiBearingY);
-      const int bottom = top - Ceil(m.height);
-      const int px = Floor(x) + left;
-      const int py = ascent - top;
+      const int px = Floor(x) + g.box_left;
+      const int py = ascent - g.box_top;
       minx = std::min(minx, px);
-      maxx = std::max(maxx, px + (right - left));
+      maxx = std::max(maxx, px + g.box_width);
       miny = std::min(miny, py);
-      maxy = std::max(maxy, py + (top - bottom));
+      maxy = std::max(maxy, py + g.box_height);
       x += g.advance;
     }
     maxx = std::max(maxx, Floor(x));
@@ -190,8 +158,7 @@ const GlyphMask& FreeTypeText::Render(Surface surface, double points, const std:
       mask.alpha.assign(static_cast<size_t>(mask.width) * static_cast<size_t>(mask.height), 0);
       const int xstart = -minx, ystart = -miny;
       for (const Placed& p : line) {
-        const Drawn& g = *p.glyph;
-        if (!g.ok) continue;
+        const Glyph& g = *p.glyph;
         const int gx = xstart + Floor(p.x) + g.bitmap_left;
         const int gy = ystart + ascent - g.bitmap_top;
         for (int row = 0; row < g.rows; ++row) {

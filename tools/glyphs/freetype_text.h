@@ -45,10 +45,9 @@ class FreeTypeText final : public TextRasterizer {
 
  private:
   struct Faces;
-  struct Drawn;
-  const Drawn& DrawnGlyph(Surface surface, int size, unsigned index);  // at the face's current size
+  const Glyph& KeptGlyph(Surface face, int points, char32_t code);
   std::unique_ptr<Faces> faces_;
-  std::map<std::tuple<int, int, unsigned>, std::unique_ptr<Drawn>> drawn_;
+  std::map<std::tuple<int, int, char32_t>, Glyph> kept_;
   GlyphMask mask_;
 };
 
