@@ -12,7 +12,7 @@
 #include "app/settings.h"
 #include "game/Form1.h"
 #include "runtime/live_runtime.h"
-#include "runtime/text.h"
+#include "draw/text.h"
 #include "runtime/tick_log.h"
 #include "script/recorder.h"
 

@@ -1,6 +1,6 @@
 #include "app/options.h"
 
-#include "runtime/scale.h"
+#include "draw/scale.h"
 
 namespace ms {
 

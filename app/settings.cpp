@@ -1,7 +1,7 @@
 #include "app/settings.h"
 
 #include "app/options.h"
-#include "runtime/scale.h"
+#include "draw/scale.h"
 
 namespace ms {
 

@@ -2,9 +2,9 @@
 #include <benchmark/benchmark.h>
 
 #include "game/Form1.h"
-#include "runtime/compositor.h"
+#include "draw/compositor.h"
 #include "runtime/headless.h"
-#include "runtime/text.h"
+#include "draw/text.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "bench/soak.h"
 #include "libretro.h"
-#include "runtime/art.h"
+#include "draw/art.h"
 #include "runtime/headless.h"
 #include "script/state.h"
 #include "script/step.h"

@@ -17,7 +17,7 @@
 #include "tests/wayland/grim.h"
 
 #include "bench/soak.h"
-#include "runtime/art.h"
+#include "draw/art.h"
 #include "sim/simulator.h"
 
 namespace {

@@ -1,26 +1,37 @@
-# The layers, each on the one below: form <- runtime <- game <- script <- app,
-# from the sources Makefile.common lists. The form is headers only: the
-# controls, their sizes and places. These are all the libretro core runs.
+# The layers, each on the ones below, from the sources Makefile.common lists:
+#   form     the form as designed and the services its code calls (the contract)
+#   draw     pictures, scene, compositor, scale, the box and the text, over form
+#   game     the rules, over form alone
+#   runtime  the run times that drive the rules and draw the scene, over draw
+#   script   the saved game, the state line and the recorder, over game and runtime
+#   app      the one launch, over script
+# These are all the libretro core runs.
+core_sources(form_sources form)
+add_library(mothership_form STATIC ${form_sources})
+target_include_directories(mothership_form PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(mothership_form PUBLIC warnings)
 
 # The pictures and the text's glyphs are built in, from generated/art_data.h
 # and generated/baked_glyphs.h (tools/regenerate writes them): no picture,
 # font or font library where the game runs.
-core_sources(runtime_sources runtime)
-add_library(mothership_runtime STATIC ${runtime_sources})
-target_include_directories(mothership_runtime PUBLIC ${CMAKE_SOURCE_DIR} PRIVATE ${CMAKE_SOURCE_DIR}/generated)
-target_link_libraries(mothership_runtime PUBLIC warnings)
+core_sources(draw_sources draw)
+add_library(mothership_draw STATIC ${draw_sources})
+target_include_directories(mothership_draw PRIVATE ${CMAKE_SOURCE_DIR}/generated)
+target_link_libraries(mothership_draw PUBLIC mothership_form)
 
 # The rules.
 core_sources(game_sources game)
 add_library(mothership_game STATIC ${game_sources})
-target_link_libraries(mothership_game PUBLIC mothership_runtime)
-# Form1.cpp checks the baked table against the texts it prints.
-target_include_directories(mothership_game PRIVATE ${CMAKE_SOURCE_DIR}/generated)
+target_link_libraries(mothership_game PUBLIC mothership_form)
+
+core_sources(runtime_sources runtime)
+add_library(mothership_runtime STATIC ${runtime_sources})
+target_link_libraries(mothership_runtime PUBLIC mothership_draw)
 
 # The saved game, the state line and the recorder.
 core_sources(script_sources script)
 add_library(mothership_script STATIC ${script_sources})
-target_link_libraries(mothership_script PUBLIC mothership_game)
+target_link_libraries(mothership_script PUBLIC mothership_game mothership_runtime)
 
 # The one launch every platform goes through.
 core_sources(launch_sources app)

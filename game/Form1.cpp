@@ -2,19 +2,9 @@
 
 #include <cmath>
 
-#include "baked_glyphs.h"
-#include "game/texts.h"
+#include "form/texts.h"
 
 namespace ms {
-
-// Every text the rules print has its glyphs in the table the build baked.
-constexpr bool TableHoldsEveryText() {
-  for (const PrintedText& p : kPrintedTexts) {
-    if (!TableHolds(kBakedSizes, kBakedGlyphs, p.face, p.points, p.text)) return false;
-  }
-  return true;
-}
-static_assert(TableHoldsEveryText(), "the baked glyph table lacks a text of game/texts.h: rebake it");
 
 std::string ScoreLine(double score) { return kScoreLabel + Str(score); }
 

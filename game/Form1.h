@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "runtime/controls.h"
-#include "runtime/runtime.h"
+#include "form/controls.h"
+#include "form/runtime.h"
 
 namespace ms {
 

@@ -1,7 +1,7 @@
-// Made by tools/glyphs/bake_glyphs (tools/regenerate) from game/texts.h and the fonts: do not edit.
+// Made by tools/glyphs/bake_glyphs (tools/regenerate) from form/texts.h and the fonts: do not edit.
 #pragma once
 
-#include "runtime/glyph_table.h"
+#include "draw/glyph_table.h"
 
 namespace ms {
 

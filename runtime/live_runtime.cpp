@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/keys.h"
+#include "form/keys.h"
 
 namespace ms {
 

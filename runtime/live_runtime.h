@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "runtime/clock.h"
-#include "runtime/compositor.h"
+#include "draw/compositor.h"
 #include "runtime/listener.h"
 #include "runtime/pad.h"
 #include "runtime/scene_runtime.h"

@@ -1,6 +1,6 @@
 #include "runtime/pad.h"
 
-#include "runtime/keys.h"
+#include "form/keys.h"
 
 namespace ms {
 

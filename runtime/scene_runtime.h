@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <deque>
 
-#include "runtime/runtime.h"
-#include "runtime/scene.h"
+#include "form/runtime.h"
+#include "draw/scene.h"
 #include "runtime/timers.h"
 
 namespace ms {

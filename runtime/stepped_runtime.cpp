@@ -1,6 +1,6 @@
 #include "runtime/stepped_runtime.h"
 
-#include "runtime/keys.h"
+#include "form/keys.h"
 
 namespace ms {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "runtime/runtime.h"
+#include "form/runtime.h"
 
 namespace ms {
 

@@ -6,8 +6,8 @@
 #include <deque>
 #include <string>
 
-#include "game/texts.h"
-#include "runtime/text.h"
+#include "form/texts.h"
+#include "draw/text.h"
 
 namespace ms {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "runtime/float_chars.h"
+#include "form/float_chars.h"
 
 namespace ms {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "runtime/float_chars.h"
+#include "form/float_chars.h"
 
 namespace ms {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "runtime/compositor.h"
+#include "draw/compositor.h"
 
 namespace ms {
 

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "runtime/compositor.h"
-#include "runtime/text.h"
+#include "draw/compositor.h"
+#include "draw/text.h"
 #include "script/line_reader.h"
 #include "script/state.h"
 #include "sim/png_writer.h"

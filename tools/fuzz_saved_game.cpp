@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "game/Form1.h"
-#include "game/texts.h"
+#include "form/texts.h"
 #include "runtime/stepped_runtime.h"
-#include "runtime/text.h"
+#include "draw/text.h"
 #include "script/saved_game.h"
 
 namespace {

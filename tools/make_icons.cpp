@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 
 #include "sim/png_writer.h"
-#include "runtime/art.h"
-#include "runtime/scale.h"
+#include "draw/art.h"
+#include "draw/scale.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <string>
 
-#include "runtime/art.h"
-#include "runtime/box.h"
-#include "runtime/keys.h"
-#include "runtime/scale.h"
-#include "runtime/scene.h"
+#include "draw/art.h"
+#include "draw/box.h"
+#include "form/keys.h"
+#include "draw/scale.h"
+#include "draw/scene.h"
 #include "platform/sdl/keys.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)

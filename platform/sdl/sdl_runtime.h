@@ -13,7 +13,7 @@
 #include "app/launch.h"
 #include "app/settings_file.h"
 #include "runtime/live_runtime.h"
-#include "runtime/scale.h"
+#include "draw/scale.h"
 
 namespace ms {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/scene.h"
+#include "draw/scene.h"
 
 namespace ms {
 

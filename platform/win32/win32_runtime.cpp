@@ -5,8 +5,8 @@
 #include <xinput.h>
 
 #include "platform/win32/xinput_pad.h"
-#include "runtime/scale.h"
-#include "runtime/scene.h"
+#include "draw/scale.h"
+#include "draw/scene.h"
 #include "platform/win32/wide.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "game/Form1.h"
-#include "game/texts.h"
-#include "runtime/text.h"
+#include "form/texts.h"
+#include "draw/text.h"
 #include "tools/glyphs/freetype_text.h"
 
 namespace ms {

@@ -20,10 +20,10 @@
 
 #include "game/Form1.h"
 #include "libretro.h"
-#include "runtime/box.h"
-#include "runtime/compositor.h"
+#include "draw/box.h"
+#include "draw/compositor.h"
 #include "runtime/headless.h"
-#include "runtime/text.h"
+#include "draw/text.h"
 #include "script/state.h"
 #include "script/step.h"
 

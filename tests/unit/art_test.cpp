@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/art.h"
-#include "runtime/scene.h"
+#include "draw/art.h"
+#include "draw/scene.h"
 
 namespace ms {
 namespace {

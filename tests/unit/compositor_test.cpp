@@ -7,11 +7,11 @@
 #include <random>
 
 #include "tests/unit/game.h"
-#include "runtime/art.h"
-#include "runtime/box.h"
-#include "runtime/compositor.h"
-#include "runtime/scale.h"
-#include "runtime/text.h"
+#include "draw/art.h"
+#include "draw/box.h"
+#include "draw/compositor.h"
+#include "draw/scale.h"
+#include "draw/text.h"
 
 namespace ms::test {
 namespace {

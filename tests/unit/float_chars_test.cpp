@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "runtime/float_chars.h"
+#include "form/float_chars.h"
 
 namespace ms {
 namespace {

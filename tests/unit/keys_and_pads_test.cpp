@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/keys.h"
+#include "form/keys.h"
 #include "runtime/live_runtime.h"
 #include "runtime/pad.h"
 #include "platform/win32/xinput_pad.h"

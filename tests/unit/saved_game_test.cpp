@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "game/Form1.h"
-#include "game/texts.h"
+#include "form/texts.h"
 #include "runtime/stepped_runtime.h"
 #include "script/saved_game.h"
 

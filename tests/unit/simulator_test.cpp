@@ -19,10 +19,10 @@
 #include <string>
 
 #include "game/Form1.h"
-#include "runtime/art.h"
-#include "runtime/compositor.h"
+#include "draw/art.h"
+#include "draw/compositor.h"
 #include "runtime/headless.h"
-#include "runtime/text.h"
+#include "draw/text.h"
 #include "script/state.h"
 #include "sim/simulator.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/compositor.h"
+#include "draw/compositor.h"
 #include "runtime/scene_runtime.h"
 #include "platform/web/web_runtime.h"
 

@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "game/Form1.h"
-#include "runtime/box.h"
+#include "draw/box.h"
 #include "runtime/headless.h"
-#include "runtime/text.h"
+#include "draw/text.h"
 
 namespace {
 

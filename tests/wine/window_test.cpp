@@ -10,9 +10,9 @@
 
 #include "game/Form1.h"
 #include "runtime/clock.h"
-#include "runtime/compositor.h"
+#include "draw/compositor.h"
 #include "runtime/headless.h"
-#include "runtime/text.h"
+#include "draw/text.h"
 #include "sim/simulator.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>  // before Xlib, whose None would clash with gtest's
 
-#include "runtime/art.h"  // before Xlib too, for the same reason
+#include "draw/art.h"  // before Xlib too, for the same reason
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,4 +1,4 @@
-// Bakes the glyph table: for every face and size in game/texts.h, every
+// Bakes the glyph table: for every face and size in form/texts.h, every
 // character printed there, drawn by FreeType from the font files. Writes
 // the table as C++ source (one line per glyph and per bitmap row, so that
 // two tables compare with diff), and each font's licence, since the
@@ -15,8 +15,8 @@
 #include <string>
 #include <utility>
 
-#include "game/texts.h"
-#include "runtime/glyph_table.h"
+#include "form/texts.h"
+#include "draw/glyph_table.h"
 #include "tools/glyphs/freetype_text.h"
 
 namespace {
@@ -75,8 +75,8 @@ std::string Bake(ms::FreeTypeText& ft) {
   std::string kerning_rows = kerning.str();
   // An array cannot be empty: a pair that is never printed, and adds nothing.
   if (kerning_rows.empty()) kerning_rows = "    {Surface::Form1, 0, 0, 0, 0},\n";
-  return "// Made by tools/glyphs/bake_glyphs (tools/regenerate) from game/texts.h and the fonts: do not edit.\n"
-         "#pragma once\n\n#include \"runtime/glyph_table.h\"\n\nnamespace ms {\n\n"
+  return "// Made by tools/glyphs/bake_glyphs (tools/regenerate) from form/texts.h and the fonts: do not edit.\n"
+         "#pragma once\n\n#include \"draw/glyph_table.h\"\n\nnamespace ms {\n\n"
          "// face, points, ascent, height\n"
          "inline constexpr BakedSize kBakedSizes[] = {\n" + sizes.str() + "};\n\n"
          "// face, points, code, box left, width, top, height, advance, bitmap left, top, width, rows, offset\n"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "runtime/glyph_table.h"
+#include "draw/glyph_table.h"
 
 namespace ms {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/compositor.h"
+#include "draw/compositor.h"
 
 namespace ms {
 

@@ -1,4 +1,4 @@
-#include "runtime/scene.h"
+#include "draw/scene.h"
 
 namespace ms {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/runtime.h"
+#include "form/runtime.h"
 
 namespace ms {
 

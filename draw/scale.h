@@ -2,21 +2,11 @@
 // n x n block, so the picture stays sharp at any size.
 #pragma once
 
-#include <cstdint>
-
-#include "runtime/art.h"
-#include "runtime/compositor.h"
+#include "draw/pixels.h"
 
 namespace ms {
 
 constexpr int kMaxScale = 8;
-
-// Pixels the frame is shown on, such as a window's surface: 0xRRGGBB,
-// `stride` pixels from the start of one row to the next.
-struct PixelTarget {
-  std::uint32_t* px = nullptr;
-  int width = 0, height = 0, stride = 0;
-};
 
 // Writes rectangle r of src, enlarged n times, where it belongs on dst: the
 // pixel of src (x, y) becomes the block at (x * n, y * n). Whatever falls

@@ -1,9 +1,9 @@
-#include "runtime/compositor.h"
+#include "draw/compositor.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/art.h"
+#include "draw/art.h"
 
 namespace ms {
 

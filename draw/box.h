@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "runtime/compositor.h"
+#include "draw/compositor.h"
 
 namespace ms {
 

@@ -1,4 +1,4 @@
-#include "runtime/scale.h"
+#include "draw/scale.h"
 
 #include <algorithm>
 #include <cmath>

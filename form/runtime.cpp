@@ -1,9 +1,9 @@
-#include "runtime/runtime.h"
+#include "form/runtime.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "runtime/float_chars.h"
+#include "form/float_chars.h"
 
 namespace ms {
 

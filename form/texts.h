@@ -1,13 +1,13 @@
-// Every text the rules print, with its face and size. The glyph baker
-// (tools/glyphs) draws exactly the characters listed here, and the build
-// checks the baked table against this list (game/Form1.cpp), so a text
-// added here without its glyphs does not build.
+// Every text the game prints, with its face and size: the rules' texts and
+// the GAME OVER box's. The glyph baker (tools/glyphs) draws exactly the
+// characters listed here, and the build checks the baked table against this
+// list (draw/glyph_text.cpp), so a text added here without its glyphs does
+// not build.
 #pragma once
 
 #include <string>
 
 #include "form/form.h"
-#include "runtime/box_text.h"
 
 namespace ms {
 
@@ -26,6 +26,10 @@ constexpr char kScoreLabel[] = "SCORE";
 // Str of a score the rules can reach, a whole number from 0 up: a blank, then digits.
 constexpr char kScoreDigits[] = " 0123456789";
 constexpr char kGameOver[] = "GAME OVER";
+
+// What the GAME OVER box prints besides its message and caption.
+constexpr int kBoxPoints = 10;  // the box's text, on the window's face
+constexpr char kBoxButton[] = "OK";
 
 struct PrintedText {
   Surface face;

@@ -6,9 +6,19 @@
 #include <vector>
 
 #include "baked_glyphs.h"
-#include "runtime/text.h"
+#include "draw/text.h"
+#include "form/texts.h"
 
 namespace ms {
+
+// Every text the game prints has its glyphs in the table the build baked.
+constexpr bool TableHoldsEveryText() {
+  for (const PrintedText& p : kPrintedTexts) {
+    if (!TableHolds(kBakedSizes, kBakedGlyphs, p.face, p.points, p.text)) return false;
+  }
+  return true;
+}
+static_assert(TableHoldsEveryText(), "the baked glyph table lacks a text of form/texts.h: rebake it");
 
 namespace {
 

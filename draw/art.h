@@ -2,19 +2,11 @@
 // the text pixel maps in art/.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
-#include "runtime/runtime.h"
+#include "draw/pixels.h"
 
 namespace ms {
-
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> px;  // 0xRRGGBB, row by row
-  std::uint32_t at(int x, int y) const { return px[static_cast<size_t>(y * width + x)]; }
-};
 
 // Reads one pixel map: a `size W H` line, `color C R G B` lines giving each
 // character its colour, then `pixels` and H rows of W characters. `#` starts

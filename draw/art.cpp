@@ -1,4 +1,4 @@
-#include "runtime/art.h"
+#include "draw/art.h"
 
 #include <array>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "art_data.h"  // generated from art/*.txt at build time
-#include "runtime/scene.h"
+#include "draw/scene.h"
 
 namespace ms {
 

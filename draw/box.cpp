@@ -1,9 +1,9 @@
-#include "runtime/box.h"
+#include "draw/box.h"
 
 #include <algorithm>
 
-#include "runtime/box_text.h"
-#include "runtime/scale.h"
+#include "form/texts.h"
+#include "draw/scale.h"
 
 namespace ms {
 

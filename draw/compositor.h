@@ -7,29 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/art.h"
-#include "runtime/runtime.h"
-#include "runtime/scene.h"
+#include "draw/pixels.h"
+#include "draw/scene.h"
+#include "draw/text.h"
 
 namespace ms {
-
-// What the window shows: 325 x 358 pixels.
-struct Frame : Picture {
-  Frame() : Picture{kClientWidth, kClientHeight, std::vector<std::uint32_t>(kClientWidth * kClientHeight)} {}
-};
-
-// A text's coverage: one alpha byte per pixel, top-left at the print position.
-struct GlyphMask {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> alpha;
-};
-
-class TextRasterizer {
- public:
-  virtual ~TextRasterizer() = default;
-  // The face is the surface's font: the card's on the panel, the window's default on Form1.
-  virtual const GlyphMask& Render(Surface face, double points, const std::string& text) = 0;
-};
 
 // The one place a fractional position becomes a pixel: rounded half up.
 int Pixel(double v);
@@ -39,11 +21,6 @@ constexpr Rgb kBorderOuterTopLeft = RGB(128, 128, 128);
 constexpr Rgb kBorderInnerTopLeft = RGB(64, 64, 64);
 constexpr Rgb kBorderInnerBottomRight = RGB(212, 208, 200);
 constexpr Rgb kBorderOuterBottomRight = RGB(255, 255, 255);
-
-struct Rect {
-  int left = 0, top = 0, width = 0, height = 0;
-  bool empty() const { return width <= 0 || height <= 0; }
-};
 
 class Compositor {
  public:

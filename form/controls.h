@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "runtime/runtime.h"
+#include "form/runtime.h"
 
 namespace ms {
 
