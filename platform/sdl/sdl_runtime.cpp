@@ -22,7 +22,8 @@ constexpr const char* kCaption = "ぽむＫ";
 SdlRuntime::~SdlRuntime() {
   // A window destroyed from outside cannot be destroyed again, and SDL
   // closes the display with Xlib's own handler back in place, which would
-  // end the program with status 1 over the failure: leave both to the exit.
+  // end the program with status 1 over the failure: leave both to the exit
+  // (X11's presenter, the window's own surface, holds nothing of SDL's).
   if (X11::Gone()) return;
   presenter_.reset();
   if (window_) SDL_DestroyWindow(window_);
