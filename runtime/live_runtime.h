@@ -20,6 +20,9 @@
 
 namespace ms {
 
+// In fullscreen the pointer hides once it has rested this long, in milliseconds.
+inline constexpr int kPointerRestMs = 2000;
+
 // Plays the game instead of the player for a while, on the run time's
 // virtual time: a replay. The window shows each of its periods in real time.
 class Autopilot {

@@ -12,8 +12,9 @@
 
 #include "app/launch.h"
 #include "app/settings_file.h"
+#include "platform/sdl/presenter.h"
+#include "platform/sdl/x11.h"
 #include "runtime/live_runtime.h"
-#include "draw/scale.h"
 
 namespace ms {
 
@@ -42,9 +43,25 @@ class SdlRuntime final : public LiveRuntime, public Platform {
   void ShowBox(const std::string& text, const std::string& caption) override;
 
  private:
+  // Opening, the run loop, events, pads, fullscreen and the pointer (sdl_runtime.cpp).
   // Empty once the window is open, else the sentence that says why not.
   std::string Open();
-  void ShowBoxInside(const std::string& text, const std::string& caption);
+  static void SetIcon(SDL_Window* window);
+  // Whether e uncovered a window, which must then be drawn again.
+  static bool Uncovers(const SDL_Event& e);
+  // Nanoseconds the loop may wait for an event before it has work of its own.
+  std::int64_t Wait() const;
+  // Waits up to the given time for an event; true with the event in e.
+  bool WaitEvent(SDL_Event& e, std::int64_t nanoseconds);
+  void Dispatch(FormEvents& form, const SDL_Event& e);
+  // Events that end the program in every phase.
+  void Ending(const SDL_Event& e);
+  // Pads plugged in or out; false for an event that is not a pad's.
+  bool PadDevice(const SDL_Event& e);
+  PadState Pads() const;
+  void HidePointerWhenStill();
+
+  // The window's size (window_size.cpp).
   // Pixels to a point of the window's size: the output's scale on Wayland, 1 on X11.
   int PixelsPerPoint() const;
   // Sizes the window for the scale asked, or the output's, when the
@@ -53,23 +70,16 @@ class SdlRuntime final : public LiveRuntime, public Platform {
   bool FitTheOutput(bool opening, bool now = false);
   // The largest scale the screen the window is on holds, in a window.
   int LargestScale();
-  // Where the next picture is drawn, in pixels; fresh when it is new and
-  // must be drawn whole.
-  bool Canvas(PixelTarget& target, bool& fresh);
   // Whether the window has the size last asked of it (or has waited long
   // enough for it): a Wayland compositor answers a moment later.
   bool Settled();
-  // Puts rects_ of the canvas on the screen.
-  void Flip(const PixelTarget& target);
-  void Dispatch(FormEvents& form, const SDL_Event& e);
-  // Waits up to the given time for an event; true with the event in e.
-  bool WaitEvent(SDL_Event& e, std::int64_t nanoseconds);
-  // Pads plugged in or out; false for an event that is not a pad's.
-  bool PadDevice(const SDL_Event& e);
-  PadState Pads() const;
-  void HidePointerWhenStill();
-  // Events that end the program in every phase.
-  void Ending(const SDL_Event& e);
+  // After a new size is asked: nothing is drawn until it has come.
+  void AwaitSize();
+
+  // The GAME OVER box's views (box.cpp).
+  class BoxView;
+  class BoxWindow;
+  class BoxInside;
 
   int scale_ = 1;        // the frame's pixel as scale_ x scale_ pixels of the screen
   int asked_scale_ = 0;  // by --scale, MOTHERSHIP_SCALE, the settings, the keys or Xft.dpi; 0: the output's
@@ -77,13 +87,10 @@ class SdlRuntime final : public LiveRuntime, public Platform {
   int ratio_ = 0;        // the output's pixels to a point, as last seen
   bool fullscreen_ = false;
   SDL_Window* window_ = nullptr;
-  bool own_surface_ = true;           // X11: the window's own surface; else a renderer
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int canvas_w_ = 0, canvas_h_ = 0;
+  std::unique_ptr<Presenter> presenter_;
+  X11 x11_;
+  int canvas_w_ = 0, canvas_h_ = 0;  // the pixels last drawn on
   Uint64 settle_until_ = 0;  // while the window waits for its new size, nothing is drawn
-  void* x11_display_ = nullptr;  // set when SDL runs on X11
-  unsigned quiet_waits_ = 0;
   bool quit_ = false;
   FormEvents* form_ = nullptr;
   TextRasterizer* text_ = nullptr;
@@ -91,7 +98,6 @@ class SdlRuntime final : public LiveRuntime, public Platform {
   bool pointer_shown_ = true;
   Uint64 pointer_moved_ = 0;
   std::vector<SDL_Rect> rects_;
-  std::vector<std::uint32_t> scratch_;
   std::unique_ptr<SettingsFile> settings_;
 };
 

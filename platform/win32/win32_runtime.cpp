@@ -313,7 +313,7 @@ void Win32Runtime::Wait() {
   DWORD limit = pad_connected_ ? 8 : 1000;
   if (fullscreen_ && !pointer_hidden_) {
     const ULONGLONG still = GetTickCount64() - pointer_moved_;
-    limit = std::min<DWORD>(limit, still >= 2000 ? 1 : static_cast<DWORD>(2000 - still));
+    limit = std::min<DWORD>(limit, still >= kPointerRestMs ? 1 : static_cast<DWORD>(kPointerRestMs - still));
   }
   MsgWaitForMultipleObjectsEx(handles, handles ? &timer_ : nullptr, limit, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
@@ -423,7 +423,7 @@ int Win32Runtime::Run(FormEvents& form, TextRasterizer& text, int scale, bool fu
     PresentIfDirty();
     Wait();
     PollPads();
-    if (fullscreen_ && !pointer_hidden_ && GetTickCount64() - pointer_moved_ >= 2000) {
+    if (fullscreen_ && !pointer_hidden_ && GetTickCount64() - pointer_moved_ >= kPointerRestMs) {
       pointer_hidden_ = true;
       SetCursor(nullptr);
     }
