@@ -61,9 +61,22 @@ add_custom_command(
 
 # The site: the page, its icons, the module, the licences of everything in
 # it, the web app's manifest and service worker, and the screenshots.
-set(PAGE_FILES ${CMAKE_SOURCE_DIR}/platform/web/index.html ${CMAKE_SOURCE_DIR}/platform/web/page.js
+set(PAGE_FILES ${CMAKE_SOURCE_DIR}/platform/web/index.html
                ${CMAKE_SOURCE_DIR}/platform/web/page.css ${CMAKE_SOURCE_DIR}/platform/web/licences.html
                ${CMAKE_SOURCE_DIR}/platform/web/app.js ${CMAKE_SOURCE_DIR}/platform/web/manifest.webmanifest)
+# The page's script, an ES module for each of its jobs; main.js starts it.
+set(PAGE_MODULES)
+foreach(name main game canvas problem loop keys fullscreen touch pads session recordings)
+  list(APPEND PAGE_MODULES ${CMAKE_SOURCE_DIR}/platform/web/page/${name}.js)
+endforeach()
+# The offline page opens from disk, where a browser fetches no module: its
+# script is the modules bundled into one, by Debian's esbuild, run in the
+# site so that the names it notes are the same from any build folder.
+find_program(ESBUILD esbuild)
+if(NOT ESBUILD)
+  message(FATAL_ERROR "The offline page's script is bundled by esbuild, which is not installed; install the package esbuild (tools/install-deps --web does).")
+endif()
+set(OFFLINE_SCRIPT ${CMAKE_BINARY_DIR}/page-offline.js)
 set(SERVICE_WORKER ${CMAKE_SOURCE_DIR}/platform/web/service-worker.js)
 set(COPY_ICONS)
 foreach(size 32 64 128 192 256 512)
@@ -76,6 +89,11 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${MOTHERSHIP_SITE_DIR}/licences ${MOTHERSHIP_SITE_DIR}/icons
           ${MOTHERSHIP_SITE_DIR}/screenshots
   COMMAND ${CMAKE_COMMAND} -E copy ${PAGE_FILES} ${MOTHERSHIP_SITE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${MOTHERSHIP_SITE_DIR}/page
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${MOTHERSHIP_SITE_DIR}/page
+  COMMAND ${CMAKE_COMMAND} -E copy ${PAGE_MODULES} ${MOTHERSHIP_SITE_DIR}/page
+  COMMAND ${CMAKE_COMMAND} -E chdir ${MOTHERSHIP_SITE_DIR}
+          ${ESBUILD} page/main.js --bundle --format=esm --log-level=warning --outfile=${OFFLINE_SCRIPT}
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/mothership.js ${CMAKE_BINARY_DIR}/mothership.wasm
           ${MOTHERSHIP_SITE_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${ICON} ${MOTHERSHIP_SITE_DIR}/icon-32.png
@@ -84,11 +102,11 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${FONT_LICENCES} ${MOTHERSHIP_SITE_DIR}/licences
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${MOTHERSHIP_SITE_DIR}/licences/mothership-LICENSE.txt
   COMMAND ${CMAKE_COMMAND} -DSITE=${MOTHERSHIP_SITE_DIR} -DMODULE=${CMAKE_BINARY_DIR}/mothership-offline.js
-          -P ${CMAKE_SOURCE_DIR}/cmake/web_offline_page.cmake
+          -DSCRIPT=${OFFLINE_SCRIPT} -P ${CMAKE_SOURCE_DIR}/cmake/web_offline_page.cmake
   # Last: the worker's version is a digest of everything above.
   COMMAND ${CMAKE_COMMAND} -DSITE=${MOTHERSHIP_SITE_DIR} -DTEMPLATE=${SERVICE_WORKER}
           -P ${CMAKE_SOURCE_DIR}/cmake/web_service_worker.cmake
-  DEPENDS mothership mothership-offline ${PAGE_FILES} ${SERVICE_WORKER} ${ICON} ${SCREENSHOTS_DIR}/title.png
+  DEPENDS mothership mothership-offline ${PAGE_FILES} ${PAGE_MODULES} ${SERVICE_WORKER} ${ICON} ${SCREENSHOTS_DIR}/title.png
           ${FONT_LICENCES}
           ${CMAKE_SOURCE_DIR}/cmake/web_offline_page.cmake ${CMAKE_SOURCE_DIR}/cmake/web_service_worker.cmake
   COMMENT "Putting the site together in ${MOTHERSHIP_SITE_DIR}")

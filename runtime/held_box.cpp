@@ -4,19 +4,23 @@
 
 namespace ms {
 
+void HeldBoxRuntime::Show(const Frame&, const std::vector<Rect>& changed) {
+  if (!changed.empty()) changed_ = true;
+}
+
 void HeldBoxRuntime::ShowBox(const std::string& text, const std::string& caption) {
   // The frame is the one the rules drew up to this call.
   const bool first = boxes_.empty();
   if (first) box_opened_ = Clock();
   boxes_.push_back(Box{text, caption, scene_, frame()});
-  if (first) BoxChanged();
+  if (first) OnBoxChanged();
 }
 
 void HeldBoxRuntime::CloseBox() {
   if (boxes_.empty()) return;
   boxes_.pop_front();
   if (boxes_.empty()) timers_.DropDuring(box_opened_, Clock());
-  BoxChanged();
+  OnBoxChanged();
 }
 
 void HeldBoxRuntime::RunDueTicks(FormEvents& form) {
@@ -31,7 +35,7 @@ void HeldBoxRuntime::RestoreBoxes(std::deque<Box> boxes, std::int64_t opened) {
   for (Box& b : boxes) ComposeInto(b.under, b.frame);
   boxes_ = std::move(boxes);
   box_opened_ = opened;
-  BoxChanged();
+  OnBoxChanged();
 }
 
 }  // namespace ms

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/live_runtime.h"
 
@@ -41,15 +43,30 @@ class HeldBoxRuntime : public LiveRuntime {
   // Puts back the boxes a saved state held, each drawn from its scene.
   void RestoreBoxes(std::deque<Box> boxes, std::int64_t opened);
 
+  // True once after each change of what the platform shows: the frame, or
+  // the box's. The platform hands a picture over only when it changed.
+  bool TakeChanged() { return std::exchange(changed_, false); }
+  // What the platform shows must be handed over again (a state was loaded).
+  void MarkChanged() { changed_ = true; }
+
  protected:
+  // A platform that keeps pixels of its own puts these rectangles there
+  // first, then calls this.
+  void Show(const Frame& frame, const std::vector<Rect>& changed) override;
   void ShowBox(const std::string& text, const std::string& caption) override;
   // The box the platform shows has changed: another opened first, one was
   // closed, or they were restored.
   virtual void BoxChanged() {}
 
  private:
+  void OnBoxChanged() {
+    changed_ = true;
+    BoxChanged();
+  }
+
   std::deque<Box> boxes_;
   std::int64_t box_opened_ = 0;
+  bool changed_ = true;
 };
 
 }  // namespace ms

@@ -19,10 +19,7 @@
 
 namespace {
 
-class Runtime final : public ms::SteppedRuntime {
- protected:
-  void Show(const ms::Frame&, const std::vector<ms::Rect>&) override {}
-};
+using Runtime = ms::SteppedRuntime;
 
 struct Game {
   Runtime rt;

@@ -56,21 +56,15 @@ class Core final : public ms::SteppedRuntime, public ms::Platform {
   // on, copied to pixels of the core's own that stay as they are until the
   // next frame handed over: the frontend keeps the pointer for its dupes,
   // screenshots and menu, while run-ahead's unseen frames and loads redraw.
+  // TakeChanged() says when it changed.
   const std::uint32_t* Video() {
     const std::vector<std::uint32_t>& now = BoxOpen() ? boxed_.px : frame().px;
     std::copy(now.begin(), now.end(), video_.begin());
     return video_.data();
   }
-  // True once after each change of what Video() shows.
-  bool TakeChanged() { return std::exchange(changed_, false); }
-  void MarkChanged() { changed_ = true; }
 
  protected:
-  void Show(const ms::Frame&, const std::vector<ms::Rect>& changed) override {
-    if (!changed.empty()) changed_ = true;
-  }
   void BoxChanged() override {
-    changed_ = true;
     if (BoxOpen() && text_) {
       boxed_ = box().frame;
       ms::DrawBoxOver(boxed_, *text_, box().caption, box().text);
@@ -81,7 +75,6 @@ class Core final : public ms::SteppedRuntime, public ms::Platform {
   ms::TextRasterizer* text_ = nullptr;
   ms::Picture boxed_;
   std::vector<std::uint32_t> video_ = std::vector<std::uint32_t>(static_cast<size_t>(ms::kClientWidth) * ms::kClientHeight);
-  bool changed_ = true;
 };
 
 struct Game {

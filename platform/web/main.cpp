@@ -1,5 +1,5 @@
 // The game as a WebAssembly module: the functions the page calls. The page
-// (platform/web/page.js) owns the loop, the canvas, the keys and the box; the
+// (platform/web/page/) owns the loop, the canvas, the keys and the box; the
 // launch is the one every platform shares.
 #include <emscripten/emscripten.h>
 

@@ -28,7 +28,7 @@ self.addEventListener('activate', (event) => {
 // The site from the cache; anything else (a recording to replay) from the
 // network. A network that cannot be reached is an answer, not a rejected
 // promise, which each engine would word (and log) its own way: the page
-// (page.js) knows it by its header.
+// (page/recordings.js) knows it by its header.
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== location.origin) return;

@@ -66,12 +66,11 @@ void ToRgba(const Frame& frame, Rect r, std::vector<std::uint8_t>& rgba) {
 
 void WebRuntime::Show(const Frame& frame, const std::vector<Rect>& changed) {
   for (const Rect& r : changed) ToRgba(frame, r, rgba_);
-  if (!changed.empty()) changed_ = true;
+  HeldBoxRuntime::Show(frame, changed);
 }
 
 void WebRuntime::BoxChanged() {
   if (BoxOpen()) ToRgba(box().frame, Rect{0, 0, kClientWidth, kClientHeight}, under_);
-  changed_ = true;
 }
 
 }  // namespace ms

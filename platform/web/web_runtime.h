@@ -43,10 +43,8 @@ class WebRuntime : public HeldBoxRuntime, public Platform {
   std::int64_t Advance(FormEvents& form);
 
   // What the canvas shows now, as RGBA rows of kClientWidth pixels.
+  // TakeChanged() says when it changed.
   const std::uint8_t* Pixels() const { return BoxOpen() ? under_.data() : rgba_.data(); }
-  // True once after each change of Pixels().
-  bool TakeChanged() { return std::exchange(changed_, false); }
-
 
  protected:
   void Show(const Frame& frame, const std::vector<Rect>& changed) override;
@@ -55,7 +53,6 @@ class WebRuntime : public HeldBoxRuntime, public Platform {
  private:
   std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(static_cast<size_t>(kClientWidth) * kClientHeight * 4);
   std::vector<std::uint8_t> under_ = rgba_;  // the frame under the box shown
-  bool changed_ = true;
   int fullscreen_toggles_ = 0;
   std::string said_;
 };

@@ -17,10 +17,7 @@
 namespace ms {
 namespace {
 
-class Runtime final : public SteppedRuntime {
- protected:
-  void Show(const Frame&, const std::vector<Rect>&) override {}
-};
+using Runtime = SteppedRuntime;
 
 std::uint64_t LittleEndian(const std::vector<std::uint8_t>& b, size_t at) {
   std::uint64_t v = 0;

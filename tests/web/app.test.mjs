@@ -79,7 +79,10 @@ test('with the network cut off, a reload still plays from the title card', async
     const [name] = (await caches.keys()).filter((n) => n.startsWith('mothership-'));
     return (await (await caches.open(name)).keys()).map((request) => new URL(request.url).pathname);
   });
-  for (const file of ['/', '/page.js', '/mothership.js', '/mothership.wasm', '/manifest.webmanifest']) {
+  // The page's script is a module for each job: every one of them is kept.
+  const modules = fs.readdirSync(path.join(site, 'page')).map((name) => `/page/${name}`);
+  assert.ok(modules.includes('/page/main.js'), `the site has no page/main.js: ${modules}`);
+  for (const file of ['/', ...modules, '/mothership.js', '/mothership.wasm', '/manifest.webmanifest']) {
     assert.ok(kept.includes(file), `${file} is not kept: ${kept}`);
   }
 

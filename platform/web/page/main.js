@@ -1,0 +1,47 @@
+// The page's side of the game: the canvas, the keys, the tick loop, the
+// GAME OVER box, the recordings, fullscreen, pads and the touch screen's
+// buttons, one module each. The rules and the run time are in the module
+// (createMothership, from mothership.js), and so is what a pad's buttons
+// and the fullscreen keys mean: the page only reads them and answers.
+import { fit } from './canvas.js';
+import { toggleFullscreen } from './fullscreen.js';
+import { game } from './game.js';
+import './keys.js';
+import { say } from './problem.js';
+import { chooseRecording, fetchRecording, saveRecording } from './recordings.js';
+import { play, recording } from './session.js';
+import './touch.js';
+
+// The controls hand the keyboard straight back to the game, or Space
+// would press the button again instead of starting a game.
+function control(id, action) {
+  const button = document.getElementById(id);
+  button.addEventListener('click', function () {
+    button.blur();
+    if (game.module) action();
+  });
+}
+
+control('fullscreen', toggleFullscreen);
+control('replay', chooseRecording);
+control('save', saveRecording);
+
+fit();
+createMothership().then(function (module) {
+  game.module = module;
+  module.state = function () { return module.UTF8ToString(module._ms_state()); };
+  module.recording = recording;
+  const name = new URLSearchParams(location.search).get('replay');
+  if (!name) {
+    play(null);
+    return;
+  }
+  fetchRecording(name).then(function (text) {
+    play(text, name);
+  }, function (error) {
+    play(null);
+    say(error.message);
+  });
+}, function (error) {
+  say('The game cannot start: ' + error + '. Open it in a current browser, served over http.');
+});
