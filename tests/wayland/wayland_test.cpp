@@ -3,9 +3,8 @@
 // what the player sees, read with grim, against the simulator's frames;
 // keys and clicks from a virtual keyboard with the ordinary US layout and a
 // virtual mouse (wl-keys).
-#include "tests/x11/x_harness.h"
-#include "tests/x11/frames.h"
-#include "tests/wayland/grim.h"
+#include "tests/harness/frames.h"
+#include "tests/harness/grim.h"
 
 #include <cstdio>
 #include <sstream>

@@ -2,8 +2,7 @@
 // (tests/x11/with-x starts one with a window manager): what a player and the
 // desktop see of it. Usage: wine_window_test PATH/TO/mothership.exe
 // The wine prefix and its settings come from the environment (./test).
-#include "tests/x11/x_harness.h"
-#include "tests/x11/frames.h"
+#include "tests/harness/frames.h"
 
 #include <algorithm>
 #include <memory>

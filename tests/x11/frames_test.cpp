@@ -2,8 +2,7 @@
 // real window against the simulator's snapshots, at scale 1 and 2, for the
 // title card and for the frame of play under the GAME OVER box (the score
 // text, the enemies, the explosion) after a replayed recording.
-#include "tests/x11/x_harness.h"
-#include "tests/x11/frames.h"
+#include "tests/harness/frames.h"
 
 namespace {
 

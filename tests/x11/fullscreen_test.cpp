@@ -1,8 +1,7 @@
 // Fullscreen and the desktop's scale, in a real window: the picture filling
 // the screen at the largest whole scale, centred on black, and the game
 // untouched by the keys that toggle it.
-#include "tests/x11/x_harness.h"
-#include "tests/x11/frames.h"
+#include "tests/harness/frames.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Recording and replay in a real window on the X server named by DISPLAY
 // (tests/x11/with-x starts one with a window manager), played with xdotool.
-#include "tests/x11/x_harness.h"
+#include "tests/harness/window.h"
 
 #include <string>
 #include <vector>

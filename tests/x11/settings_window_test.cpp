@@ -1,7 +1,7 @@
 // The window as the player left it, across starts: fullscreen and the scale
 // remembered, --windowed over them, and a settings file that cannot be read
 // or saved saying so once while the game plays on.
-#include "tests/x11/x_harness.h"
+#include "tests/harness/window.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 // The game in a real window on the X server named by DISPLAY (tests/x11/with-x
 // starts one with a window manager): what a player and the desktop see.
-#include "tests/x11/x_harness.h"
+#include "tests/harness/window.h"
 
 #include <algorithm>
 

@@ -1,7 +1,8 @@
-// What the real-window tests share (the Linux game's and the Windows game's
-// under wine): the game as a child process, and an X client that finds its
-// windows and reads the screen as the player sees it.
-// The tests run on the X server named by DISPLAY (tests/x11/with-x starts one
+// What the real-window tests of every platform share (X11, Wayland, the
+// Windows game under wine, RetroArch) and the soaks: the game as a child
+// process, pictures read from the screen and searched, and an X client that
+// finds the game's windows and reads the screen as the player sees it. The
+// X tests run on the X server named by DISPLAY (tests/x11/with-x starts one
 // with a window manager).
 #pragma once
 

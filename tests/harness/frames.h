@@ -1,7 +1,9 @@
 // The simulator's frames, to hold a real window's pixels against: what
 // the player sees must be what the simulator draws, pixel for pixel.
-// Include after x_harness.h; needs SIM_PATH, the Linux simulator.
+// Needs SIM_PATH, the Linux simulator.
 #pragma once
+
+#include "tests/harness/window.h"
 
 #include <fstream>
 
