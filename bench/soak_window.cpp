@@ -24,11 +24,6 @@ namespace {
 
 using namespace harness;
 
-std::string Trimmed(std::string s) {
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-  return s;
-}
-
 // The simulator's state line after a script.
 std::string SimulatedEnd(const std::string& script) {
   std::ostringstream out, err;

@@ -401,6 +401,12 @@ bool Eventually(F check, std::chrono::milliseconds limit = 5000ms) {
 // xdotool, quietly: the tests read only its status.
 inline int Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); }
 
+// The text without the line ends at its end.
+inline std::string Trimmed(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
 // Standard output of a shell command.
 inline std::string Output(const std::string& command) {
   std::string out;
@@ -411,6 +417,54 @@ inline std::string Output(const std::string& command) {
   while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
   pclose(p);
   return out;
+}
+
+// The window reaches this size.
+inline bool Sized(X& x, Window w, int width, int height) {
+  XWindowAttributes a{};
+  const bool ok = Eventually([&] { return XGetWindowAttributes(x.d(), w, &a) && a.width == width && a.height == height; });
+  if (!ok) ADD_FAILURE() << "the window is " << a.width << " x " << a.height << ", not " << width << " x " << height;
+  return ok;
+}
+
+// A settings file's lines that are not comments.
+inline std::string SettingsLines(const std::string& file) {
+  std::istringstream in(Slurp(file));
+  std::string kept;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] != '#') kept += line + "\n";
+  }
+  return kept;
+}
+
+// Holding the right arrow lands the craft at the right wall, where the
+// enemies in the ground row reach it within a few seconds: the GAME OVER
+// box, or 0 when none came within the limit.
+inline Window PlayUntilGameOver(X& x, Window w, std::chrono::milliseconds limit = 15000ms) {
+  Xdotool("windowfocus --sync " + std::to_string(w));
+  Xdotool("keydown Right");
+  const Window box = x.FindTitled("GAME OVER", limit);
+  Xdotool("keyup Right");
+  return box;
+}
+
+// The game's window at scale 1 as the desktop sees it: 325 x 358 and held
+// at that size, in a frame that moves and closes only (border, title and menu).
+inline void ExpectAFixedFrame(X& x, Window w) {
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(x.d(), w, &a));
+  EXPECT_EQ(a.width, 325);
+  EXPECT_EQ(a.height, 358);
+  XSizeHints hints;
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(x.d(), w, &hints, &supplied));
+  EXPECT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
+  EXPECT_EQ(hints.min_width, 325);
+  EXPECT_EQ(hints.max_width, 325);
+  EXPECT_EQ(hints.min_height, 358);
+  EXPECT_EQ(hints.max_height, 358);
+  // Functions move and close; decorations border, title and menu.
+  EXPECT_EQ(x.Cardinals(w, "_MOTIF_WM_HINTS", 5), (std::vector<unsigned long>{3, 4 | 32, 2 | 8 | 16, 0, 0}));
 }
 
 // A key released while another window has the focus must not stay pressed

@@ -1,6 +1,6 @@
 // Recording and replay in a real window on the X server named by DISPLAY
 // (tests/x11/with-x starts one with a window manager), played with xdotool.
-#include "tests/harness/window.h"
+#include "tests/harness/frames.h"
 
 #include <string>
 #include <vector>
@@ -83,15 +83,6 @@ TEST(ReplayInTheWindow, TheBoxComesUpThePlayerDismissesItAndCarriesOn) {
   std::remove(recording.c_str());
 }
 
-// The simulator's last line for a script with a `state` line added.
-std::string SimulatedEnd(const std::string& script_path) {
-  const std::string with_state = Temp("with-state.sim");
-  std::ofstream(with_state) << Slurp(script_path) << "\nstate\n";
-  const std::string out = Output(std::string(SIM_PATH) + " " + with_state);
-  std::remove(with_state.c_str());
-  return out.substr(out.rfind('\n', out.size() - 2) + 1);
-}
-
 // The recording every window replays: a game over, then the title card with
 // no timer running, so the window's state stays put once the replay is done.
 TEST(ReplayInTheWindow, ARecordingWithAGameOverEndsInTheSimulatorsState) {
@@ -110,7 +101,7 @@ TEST(ReplayInTheWindow, ARecordingWithAGameOverEndsInTheSimulatorsState) {
   std::this_thread::sleep_for(1100ms);  // the recording's last second on the title card
   x.Close(w);
   ASSERT_EQ(game.Wait(3000ms), 0) << game.Stderr();
-  EXPECT_EQ(Slurp(state), SimulatedEnd(recording));
+  EXPECT_EQ(Slurp(state), SimulatedEnd(Slurp(recording)));
   std::remove(state.c_str());
 }
 
@@ -130,7 +121,7 @@ TEST(RecordInTheWindow, AWindowDestroyedFromOutsideEndsTheGameAsACloseDoes) {
   ASSERT_EQ(game.Wait(3000ms), 0) << game.Stderr();
   const std::string end = Slurp(state);
   ASSERT_NE(end.find("\"mode\":1"), std::string::npos) << end;
-  EXPECT_EQ(SimulatedEnd(recording), end) << Slurp(recording);
+  EXPECT_EQ(SimulatedEnd(Slurp(recording)), end) << Slurp(recording);
   std::remove(recording.c_str());
   std::remove(state.c_str());
 }
