@@ -111,20 +111,40 @@ inline void ExpectTheSimulatorsFrames(X& x, Window w, int scale, const std::vect
 }
 
 #if defined(DATA_DIR)
-// The recording every window replays, at scale 1 and 2: replay(scale,
-// recording, expect) starts the game on it and hands its window to
-// expect(x, w), which holds it to the simulator's frames (above).
-template <typename Replay>
-void ExpectTheSimulatorsFramesAtScales1And2(Replay replay) {
+// The recording every window replays: a game over, then the title card with
+// no timer running, so the window's state stays put once the replay is done.
+inline std::string TheRecordingEveryWindowReplays() { return std::string(DATA_DIR) + "/recordings/gameover.sim"; }
+
+// That recording replayed at scale 1 and 2 shows the simulator's frames.
+inline void ExpectTheSimulatorsFramesAtScales1And2(const GameUnderTest& game) {
   const std::vector<std::uint32_t> title = SimulatorTitleCard();
   ASSERT_EQ(title.size(), static_cast<size_t>(ms::kClientWidth * ms::kClientHeight));
-  const std::string recording = std::string(DATA_DIR) + "/recordings/gameover.sim";
+  const std::string recording = TheRecordingEveryWindowReplays();
   const std::vector<std::uint32_t> under_box = SimulatorFrameUnderTheBox(recording);
   ASSERT_EQ(under_box.size(), title.size());
   for (const int scale : {1, 2}) {
     SCOPED_TRACE("scale " + std::to_string(scale));
-    replay(scale, recording, [&](X& x, Window w) { ExpectTheSimulatorsFrames(x, w, scale, title, under_box); });
+    InItsWindow(game, {}, {"--scale", std::to_string(scale), "--replay", game.path(recording)},
+                [&](X& x, Window w) { ExpectTheSimulatorsFrames(x, w, scale, title, under_box); });
   }
+}
+
+// That recording, replayed and its box dismissed, ends in the simulator's
+// state, which the game writes where MOTHERSHIP_STATE says.
+inline void ExpectTheReplayToEndInTheSimulatorsState(const GameUnderTest& game) {
+  const std::string recording = TheRecordingEveryWindowReplays();
+  const std::string state = testing::TempDir() + "/mothership-replayed-state.json";
+  std::remove(state.c_str());
+  InItsWindow(game, {"MOTHERSHIP_STATE=" + game.path(state)}, {"--replay", game.path(recording)}, [&](X& x, Window w) {
+    const Window box = x.FindTitled("GAME OVER", 20000ms);
+    ASSERT_NE(box, 0u) << "no game over";
+    Xdotool("windowfocus --sync " + std::to_string(box) + " key Return");
+    ASSERT_TRUE(Eventually([&] { return x.TitleCard(w); }));
+    std::this_thread::sleep_for(1100ms);  // the recording's last second on the title card
+  });
+  if (testing::Test::HasFatalFailure()) return;
+  EXPECT_EQ(Slurp(state), SimulatedEnd(Slurp(recording)));
+  std::remove(state.c_str());
 }
 #endif
 

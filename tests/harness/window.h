@@ -25,6 +25,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -70,7 +72,7 @@ class Process {
   }
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
-  ~Process() {
+  virtual ~Process() {
     // Asked politely first: a game killed outright would leave its box
     // process behind, for the next test to find.
     if (pid > 0) {
@@ -419,6 +421,42 @@ inline std::string Output(const std::string& command) {
   return out;
 }
 
+// One platform's game as the tests play it: how it starts with these
+// environment changes and arguments, how it names a file, how its window
+// is found, and how long it may take to end once its window is closed.
+struct GameUnderTest {
+  std::function<std::unique_ptr<Process>(const std::vector<std::string>& env, std::vector<std::string> args)> start;
+  std::function<std::string(const std::string&)> path;
+  std::function<Window(X&)> find;
+  std::chrono::milliseconds end;
+};
+
+#if defined(GAME_PATH)
+inline GameUnderTest TheLinuxGame() {
+  return {[](const std::vector<std::string>& env, std::vector<std::string> args) {
+            return std::make_unique<Game>(env, std::move(args));
+          },
+          [](const std::string& path) { return path; }, [](X& x) { return x.FindGame(5000ms); }, 3000ms};
+}
+#endif
+
+// The game started with these changes and arguments, in its window:
+// check(x, w) runs on it, then the window is closed and the game must end
+// cleanly.
+template <typename Check>
+void InItsWindow(const GameUnderTest& under_test, const std::vector<std::string>& env, std::vector<std::string> args,
+                 Check check) {
+  X x;
+  ASSERT_NE(x.d(), nullptr) << "no X server";
+  const std::unique_ptr<Process> game = under_test.start(env, std::move(args));
+  const Window w = under_test.find(x);
+  ASSERT_NE(w, 0u) << game->Stderr();
+  check(x, w);
+  if (testing::Test::HasFatalFailure()) return;
+  x.Close(w);
+  EXPECT_EQ(game->Wait(under_test.end), 0) << game->Stderr();
+}
+
 // The window reaches this size.
 inline bool Sized(X& x, Window w, int width, int height) {
   XWindowAttributes a{};
@@ -470,7 +508,7 @@ inline void ExpectAFixedFrame(X& x, Window w) {
 // A key released while another window has the focus must not stay pressed
 // for the game: in play, Left is held, the focus goes to another window,
 // Left is released there, and the craft must stop instead of drifting on.
-inline void KeyReleasedElsewhereDoesNotStick(X& x, Window w, std::chrono::milliseconds settle) {
+inline void KeyReleasedElsewhereDoesNotStickIn(X& x, Window w, std::chrono::milliseconds settle) {
   const std::string id = std::to_string(w);
   Xdotool("windowfocus --sync " + id + " key space");
   std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the descent, then play
@@ -496,6 +534,10 @@ inline void KeyReleasedElsewhereDoesNotStick(X& x, Window w, std::chrono::millis
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(LeftmostOf(x.Snapshot(w), kBand), stopped);  // and stopped when the key went up
   XDestroyWindow(x.d(), other);
+}
+
+inline void KeyReleasedElsewhereDoesNotStick(const GameUnderTest& game, std::chrono::milliseconds settle) {
+  InItsWindow(game, {}, {}, [&](X& x, Window w) { KeyReleasedElsewhereDoesNotStickIn(x, w, settle); });
 }
 
 }  // namespace harness

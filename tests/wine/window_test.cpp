@@ -88,6 +88,18 @@ double MeanPeriod(const std::string& file, int& ticks) {
 constexpr const char* kCaption = "ぽむＫ";
 constexpr auto kStart = 30000ms;  // wine's first start in a fresh prefix takes a while
 
+// A Unix path as the Windows program names it (Z:\\tmp\\...).
+std::string WindowsPath(const std::string& path) {
+  return Trimmed(Output("winepath -w '" + path + "' 2>/dev/null"));
+}
+
+GameUnderTest TheWindowsGame() {
+  return {[](const std::vector<std::string>& env, std::vector<std::string> args) {
+            return std::make_unique<Game>(env, std::move(args));
+          },
+          WindowsPath, [](X& x) { return x.FindTitled(kCaption, kStart); }, 10000ms};
+}
+
 TEST(WineWindow, CaptionFrameIconCardPlayBoxAndExitWithTicksOnTime) {
   X x;
   ASSERT_NE(x.d(), nullptr) << "no X server";
@@ -190,16 +202,7 @@ TEST(WineWindow, ScaleEnlargesTheWindowAndEveryPixel) {
 
 // A key released while another window has the focus must not stay pressed
 // for the game: the craft stops instead of drifting on.
-TEST(WineWindow, KeyReleasedWhileFocusIsElsewhereDoesNotStick) {
-  X x;
-  ASSERT_NE(x.d(), nullptr);
-  Game game({}, {});
-  const Window w = x.FindTitled(kCaption, kStart);
-  ASSERT_NE(w, 0u) << game.Stderr();
-  KeyReleasedElsewhereDoesNotStick(x, w, 150ms);
-  x.Close(w);
-  EXPECT_EQ(game.Wait(10000ms), 0);
-}
+TEST(WineWindow, KeyReleasedWhileFocusIsElsewhereDoesNotStick) { KeyReleasedElsewhereDoesNotStick(TheWindowsGame(), 150ms); }
 
 // As on Windows, the box disables its owner: the window cannot be closed
 // until the box is dismissed, and then closes as ever.
@@ -289,50 +292,18 @@ TEST(WineWindow, FullscreenAndTheScaleAreRememberedInAppData) {
   std::remove(SettingsFile().c_str());
 }
 
-// A Unix path as the Windows program names it (Z:\\tmp\\...).
-std::string WindowsPath(const std::string& path) {
-  return Trimmed(Output("winepath -w '" + path + "' 2>/dev/null"));
-}
-
 std::string Temp(const std::string& name) { return testing::TempDir() + "/mothership-wine-" + name; }
 
 // The Windows game draws what the Linux simulator draws, pixel for pixel,
 // at scale 1 and 2: the title card, and the frame of play under the GAME
 // OVER box after a replayed recording.
-TEST(WineWindow, FramesAreTheLinuxSimulatorsAtScale1And2) {
-  ExpectTheSimulatorsFramesAtScales1And2([](int scale, const std::string& recording, const auto& expect) {
-    X x;
-    ASSERT_NE(x.d(), nullptr);
-    Game game({}, {"--scale", std::to_string(scale), "--replay", WindowsPath(recording)});
-    const Window w = x.FindTitled(kCaption, kStart);
-    ASSERT_NE(w, 0u) << game.Stderr();
-    expect(x, w);
-    x.Close(w);
-    EXPECT_EQ(game.Wait(10000ms), 0) << game.Stderr();
-  });
-}
+TEST(WineWindow, FramesAreTheLinuxSimulatorsAtScale1And2) { ExpectTheSimulatorsFramesAtScales1And2(TheWindowsGame()); }
 
 // The recording every window replays, given with a Windows path: the
 // Windows game ends in the Linux simulator's state, and writes it where
 // MOTHERSHIP_STATE (a Windows path too) says.
 TEST(WineWindow, ARecordingWithAGameOverEndsInTheSimulatorsState) {
-  X x;
-  ASSERT_NE(x.d(), nullptr);
-  const std::string recording = std::string(DATA_DIR) + "/recordings/gameover.sim";
-  const std::string state = Temp("replayed-state.json");
-  std::remove(state.c_str());
-  Game game({"MOTHERSHIP_STATE=" + WindowsPath(state)}, {"--replay", WindowsPath(recording)});
-  const Window w = x.FindTitled(kCaption, kStart);
-  ASSERT_NE(w, 0u) << game.Stderr();
-  const Window box = x.FindTitled("GAME OVER", 20000ms);
-  ASSERT_NE(box, 0u) << "no game over";
-  Xdotool("windowfocus --sync " + std::to_string(box) + " key Return");
-  ASSERT_TRUE(Eventually([&] { return x.TitleCard(w); }));
-  std::this_thread::sleep_for(1100ms);  // the recording's last second on the title card
-  x.Close(w);
-  ASSERT_EQ(game.Wait(10000ms), 0) << game.Stderr();
-  EXPECT_EQ(Slurp(state), SimulatedEnd(Slurp(recording)));
-  std::remove(state.c_str());
+  ExpectTheReplayToEndInTheSimulatorsState(TheWindowsGame());
 }
 
 // Recorded under wine, replayed here: the Linux simulator ends where the

@@ -9,16 +9,7 @@ namespace {
 using namespace harness;
 
 TEST(Frames, TheWindowShowsExactlyWhatTheSimulatorDraws) {
-  ExpectTheSimulatorsFramesAtScales1And2([](int scale, const std::string& recording, const auto& expect) {
-    X x;
-    ASSERT_NE(x.d(), nullptr) << "no X server";
-    Game game({}, {"--scale", std::to_string(scale), "--replay", recording});
-    const Window w = x.FindGame();
-    ASSERT_NE(w, 0u) << game.Stderr();
-    expect(x, w);
-    x.Close(w);
-    EXPECT_EQ(game.Wait(3000ms), 0) << game.Stderr();
-  });
+  ExpectTheSimulatorsFramesAtScales1And2(TheLinuxGame());
 }
 
 // The fonts are built in: with not one font on the system to see, in a

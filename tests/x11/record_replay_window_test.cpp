@@ -83,26 +83,8 @@ TEST(ReplayInTheWindow, TheBoxComesUpThePlayerDismissesItAndCarriesOn) {
   std::remove(recording.c_str());
 }
 
-// The recording every window replays: a game over, then the title card with
-// no timer running, so the window's state stays put once the replay is done.
 TEST(ReplayInTheWindow, ARecordingWithAGameOverEndsInTheSimulatorsState) {
-  X x;
-  ASSERT_NE(x.d(), nullptr) << "no X server";
-  const std::string recording = std::string(DATA_DIR) + "/recordings/gameover.sim";
-  const std::string state = Temp("replayed-state.json");
-  std::remove(state.c_str());
-  Game game({"MOTHERSHIP_STATE=" + state}, {"--replay", recording});
-  const Window w = x.FindGame();
-  ASSERT_NE(w, 0u) << game.Stderr();
-  const Window box = x.FindTitled("GAME OVER", 20000ms);
-  ASSERT_NE(box, 0u) << "no game over";
-  Xdotool(Focus(box) + " key Return");
-  ASSERT_TRUE(Eventually([&] { return x.TitleCard(w); }));
-  std::this_thread::sleep_for(1100ms);  // the recording's last second on the title card
-  x.Close(w);
-  ASSERT_EQ(game.Wait(3000ms), 0) << game.Stderr();
-  EXPECT_EQ(Slurp(state), SimulatedEnd(Slurp(recording)));
-  std::remove(state.c_str());
+  ExpectTheReplayToEndInTheSimulatorsState(TheLinuxGame());
 }
 
 // Another client destroys the window instead of asking it to close: the

@@ -79,16 +79,7 @@ TEST(Window, ScaleEnlargesTheWindowAndEveryPixel) {
 
 // A key released while another window has the focus must not stay pressed
 // for the game: the craft stops instead of drifting on.
-TEST(Window, KeyReleasedWhileFocusIsElsewhereDoesNotStick) {
-  X x;
-  ASSERT_NE(x.d(), nullptr);
-  Game game;
-  const Window w = x.FindGame(5000ms);
-  ASSERT_NE(w, 0u) << game.Stderr();
-  KeyReleasedElsewhereDoesNotStick(x, w, 100ms);
-  x.Close(w);
-  EXPECT_EQ(game.Wait(3000ms), 0) << game.Stderr();
-}
+TEST(Window, KeyReleasedWhileFocusIsElsewhereDoesNotStick) { KeyReleasedElsewhereDoesNotStick(TheLinuxGame(), 100ms); }
 
 // A game played to its game-over box.
 struct GameOver : testing::Test {
