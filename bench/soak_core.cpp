@@ -4,7 +4,7 @@
 // frame goes to a file; at the end it is made into a script, replayed by the
 // simulator, and must end where the core's MOTHERSHIP_STATE says it did.
 // Usage: soak_core [--minutes N] [--seed S] CORE
-#include "tests/x11/x_harness.h"  // its pictures and searches; no X server is used
+#include "tests/harness/window.h"  // its pictures and searches; no X server is used
 
 #include <dlfcn.h>
 

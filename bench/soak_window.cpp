@@ -6,7 +6,7 @@
 // through its virtual keyboard, the screen read with grim. Its figures each
 // interval and one line at the end.
 // Usage: soak_window [--minutes N] [--seed S] [--wine | --wayland WL_KEYS] PLATFORM -- COMMAND...
-#include "tests/x11/x_harness.h"
+#include "tests/harness/window.h"
 
 #include <chrono>
 #include <memory>
@@ -14,7 +14,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #include <stb_image.h>
-#include "tests/wayland/grim.h"
+#include "tests/harness/grim.h"
 
 #include "bench/soak.h"
 #include "draw/art.h"
@@ -23,11 +23,6 @@
 namespace {
 
 using namespace harness;
-
-std::string Trimmed(std::string s) {
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-  return s;
-}
 
 // The simulator's state line after a script.
 std::string SimulatedEnd(const std::string& script) {

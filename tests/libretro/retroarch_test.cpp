@@ -4,7 +4,7 @@
 // real key presses through its keyboard-to-RetroPad mapping play a game
 // with run-ahead on; a movie it records plays back to the same frame.
 // Everything that would reach past this machine is switched off.
-#include "tests/x11/x_harness.h"
+#include "tests/harness/window.h"
 
 #include <sys/stat.h>
 

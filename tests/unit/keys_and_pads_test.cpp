@@ -11,6 +11,7 @@
 #include "runtime/live_runtime.h"
 #include "runtime/pad.h"
 #include "platform/win32/xinput_pad.h"
+#include "tests/unit/fake_window.h"
 
 namespace ms {
 namespace {
@@ -23,18 +24,6 @@ struct Keys final : FormEvents {
   void Timer1_Timer() override {}
   void Timer2_Timer() override {}
   void Timer3_Timer() override {}
-};
-
-class Window final : public LiveRuntime {
- public:
-  std::string asked;  // F: fullscreen toggled, + and -: the scale changed
-  void ToggleFullscreen() override { asked += 'F'; }
-  void ChangeScale(int step) override { asked += step > 0 ? '+' : '-'; }
-
- protected:
-  std::int64_t Clock() const override { return 1'000'000'000; }
-  void Show(const Frame&, const std::vector<Rect>&) override {}
-  void ShowBox(const std::string&, const std::string&) override {}
 };
 
 // A press (d), a release (u) or an auto-repeat (r, another press) of a key,
@@ -71,7 +60,7 @@ TEST(Keys, TheWindowsKeysNeverReachTheRulesAndAltAloneStillDoes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Window w;
+    test::FakeWindow w;
     Keys rules;
     for (const Press& p : c.presses) {
       const int shift = p.alt ? vk::kAltBit : 0;
@@ -133,7 +122,7 @@ TEST(Pads, AnXInputPadReadsAsAnyPad) {
 // Z, the d-pad steers. While a box has the pad, nothing reaches the rules,
 // A or Start says to close the box, and A still held afterwards starts nothing.
 TEST(Pads, APadIsTheKeysItStandsFor) {
-  Window w;
+  test::FakeWindow w;
   Keys rules;
   PadState pad;
   pad.a = true;

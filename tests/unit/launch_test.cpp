@@ -11,6 +11,7 @@
 
 #include "app/launch.h"
 #include "sim/simulator.h"
+#include "tests/unit/fake_window.h"
 
 namespace ms {
 namespace {
@@ -36,15 +37,18 @@ struct MemoryStore final : SettingsStore {
   }
 };
 
-class TestPlatform final : public LiveRuntime, public Platform {
+class TestPlatform final : public test::FakeWindow, public Platform {
  public:
+  TestPlatform() {
+    now = 7'000'000'000;
+    seed = 5;
+    box_lasts = 1'500'000'000;
+  }
   MemoryStore* store = nullptr;
   bool ran_fullscreen = false;
   std::optional<WindowLook> closed_as;  // none: as it opened, no scale chosen
-  std::int64_t now = 7'000'000'000;
   std::map<std::string, std::string> env;
   std::string said, complaints;
-  std::vector<std::string> boxes;
   int ran_at_scale = -1;
   std::int64_t play_on = 0;  // how long the player goes on after a replay
 
@@ -79,15 +83,6 @@ class TestPlatform final : public LiveRuntime, public Platform {
     const auto it = env.find(name);
     if (it == env.end()) return std::nullopt;
     return it->second;
-  }
-
- protected:
-  std::int64_t Clock() const override { return now; }
-  std::uint64_t FreshSeed() const override { return 5; }
-  void Show(const Frame&, const std::vector<Rect>&) override {}
-  void ShowBox(const std::string& text, const std::string& caption) override {
-    boxes.push_back(caption + "|" + text);
-    now += 1'500'000'000;
   }
 };
 

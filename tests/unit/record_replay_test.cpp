@@ -17,6 +17,7 @@
 #include "script/replay.h"
 #include "script/state.h"
 #include "sim/simulator.h"
+#include "tests/unit/fake_window.h"
 
 namespace ms {
 namespace {
@@ -24,28 +25,16 @@ namespace {
 constexpr std::int64_t kPeriod = kTickNanoseconds;
 constexpr int kLeft = 37, kRight = 39, kZ = 90, kSpace = 32;
 
-class FakeWindow final : public LiveRuntime {
- public:
-  std::int64_t now = 5'000'000'000;
-  std::int64_t box_lasts = 2'000'000'000 + kPeriod / 2;  // the player reads it, then OK
-  std::vector<std::string> boxes;
-
- protected:
-  std::int64_t Clock() const override { return now; }
-  std::uint64_t FreshSeed() const override { return 1; }
-  void Show(const Frame&, const std::vector<Rect>&) override {}
-  void ShowBox(const std::string& text, const std::string& caption) override {
-    boxes.push_back(caption + "|" + text);
-    now += box_lasts;
-  }
-};
-
 // The game in a window whose loop runs on the test's clock.
 struct Session {
-  FakeWindow w;
+  test::FakeWindow w;
   Form1 f{w};
   std::unique_ptr<Recorder> recorder;
-  Session() { f.Form_Load(); }
+  Session() {
+    w.now = 5'000'000'000;
+    w.box_lasts = 2'000'000'000 + kPeriod / 2;  // the player reads it, then OK
+    f.Form_Load();
+  }
 
   bool Record(const std::string& path, std::string& error) {
     recorder = std::make_unique<Recorder>([](const std::string&) {});

@@ -10,6 +10,7 @@
 #include "draw/compositor.h"
 #include "runtime/scene_runtime.h"
 #include "platform/web/web_runtime.h"
+#include "tests/unit/fake_window.h"
 
 namespace ms {
 namespace {
@@ -50,18 +51,9 @@ struct Form : FormEvents {
   int keys = 0, ticks = 0;
 };
 
-// The page's run time on a clock the test moves.
-class TestClockPage final : public WebRuntime {
- public:
-  std::int64_t now = 1'000'000'000;
-
- protected:
-  std::int64_t Clock() const override { return now; }
-};
-
 struct Fixture {
   NoText text;
-  TestClockPage rt;
+  test::OnTestClock<WebRuntime> rt;  // the page's run time
   Form form{rt};
   Fixture() {
     form.Form_Load();

@@ -3,9 +3,8 @@
 // what the player sees, read with grim, against the simulator's frames;
 // keys and clicks from a virtual keyboard with the ordinary US layout and a
 // virtual mouse (wl-keys).
-#include "tests/x11/x_harness.h"
-#include "tests/x11/frames.h"
-#include "tests/wayland/grim.h"
+#include "tests/harness/frames.h"
+#include "tests/harness/grim.h"
 
 #include <cstdio>
 #include <sstream>
@@ -82,15 +81,6 @@ constexpr int kReturn = 28, kSpace = 57, kLeft = 105, kF11 = 87;
 
 bool TitleCard(const Image& img, int scale) { return Count(img, 50 * scale, 30 * scale, 200 * scale, 90 * scale, 0xff00ff) > 200; }
 bool GroundStrip(const Image& img) { return Count(img, 0, 340, 325, 18, 0x404000) == 325 * 18; }
-
-// The simulator's last line for a script with a `state` line added.
-std::string SimulatedEnd(const std::string& script) {
-  const std::string with_state = Temp("with-state.sim");
-  std::ofstream(with_state) << script << "\nstate\n";
-  const std::string out = Output(std::string(SIM_PATH) + " " + with_state);
-  std::remove(with_state.c_str());
-  return out.substr(out.rfind('\n', out.size() - 2) + 1);
-}
 
 // The compositor asks the game's window to close, as its close button does.
 int CloseTheWindow(Game& game) {

@@ -2,8 +2,7 @@
 // (tests/x11/with-x starts one with a window manager): what a player and the
 // desktop see of it. Usage: wine_window_test PATH/TO/mothership.exe
 // The wine prefix and its settings come from the environment (./test).
-#include "tests/x11/x_harness.h"
-#include "tests/x11/frames.h"
+#include "tests/harness/frames.h"
 
 #include <algorithm>
 #include <memory>
@@ -13,18 +12,12 @@
 #include "draw/compositor.h"
 #include "runtime/headless.h"
 #include "draw/text.h"
-#include "sim/simulator.h"
 
 namespace {
 
 using namespace harness;
 
 std::string g_exe;
-
-std::string Trimmed(std::string s) {
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-  return s;
-}
 
 // The game's settings file in the wine prefix, as a Unix path.
 const std::string& SettingsFile() {
@@ -95,6 +88,18 @@ double MeanPeriod(const std::string& file, int& ticks) {
 constexpr const char* kCaption = "ぽむＫ";
 constexpr auto kStart = 30000ms;  // wine's first start in a fresh prefix takes a while
 
+// A Unix path as the Windows program names it (Z:\\tmp\\...).
+std::string WindowsPath(const std::string& path) {
+  return Trimmed(Output("winepath -w '" + path + "' 2>/dev/null"));
+}
+
+GameUnderTest TheWindowsGame() {
+  return {[](const std::vector<std::string>& env, std::vector<std::string> args) {
+            return std::make_unique<Game>(env, std::move(args));
+          },
+          WindowsPath, [](X& x) { return x.FindTitled(kCaption, kStart); }, 10000ms};
+}
+
 TEST(WineWindow, CaptionFrameIconCardPlayBoxAndExitWithTicksOnTime) {
   X x;
   ASSERT_NE(x.d(), nullptr) << "no X server";
@@ -105,19 +110,7 @@ TEST(WineWindow, CaptionFrameIconCardPlayBoxAndExitWithTicksOnTime) {
 
   // Name, size, a fixed frame with move and close only, and the icon made from the art.
   EXPECT_EQ(x.Text(w, "_NET_WM_NAME"), kCaption);
-  XWindowAttributes a;
-  ASSERT_TRUE(XGetWindowAttributes(x.d(), w, &a));
-  EXPECT_EQ(a.width, 325);
-  EXPECT_EQ(a.height, 358);
-  XSizeHints hints;
-  long supplied = 0;
-  ASSERT_TRUE(XGetWMNormalHints(x.d(), w, &hints, &supplied));
-  EXPECT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
-  EXPECT_EQ(hints.min_width, 325);
-  EXPECT_EQ(hints.max_width, 325);
-  EXPECT_EQ(hints.min_height, 358);
-  EXPECT_EQ(hints.max_height, 358);
-  EXPECT_EQ(x.Cardinals(w, "_MOTIF_WM_HINTS", 5), (std::vector<unsigned long>{3, 4 | 32, 2 | 8 | 16, 0, 0}));
+  ASSERT_NO_FATAL_FAILURE(ExpectAFixedFrame(x, w));
   const auto icons = x.Cardinals(w, "_NET_WM_ICON", 1 << 16);
   bool big = false, small = false;
   for (size_t at = 0; at + 2 <= icons.size();) {
@@ -138,23 +131,13 @@ TEST(WineWindow, CaptionFrameIconCardPlayBoxAndExitWithTicksOnTime) {
   // The title card: exactly the simulator's, text and all.
   const std::vector<std::uint32_t> title = SimulatorTitleCard();
   ASSERT_EQ(title.size(), static_cast<size_t>(ms::kClientWidth * ms::kClientHeight));
-  int left, top, right, bottom;
-  x.ScreenRect(w, 0, left, top, right, bottom);
-  int differs = -1;
-  EXPECT_TRUE(Eventually([&] {
-    differs = Differing(x.Snapshot(w), title, 1, left, top);
-    return differs == 0;
-  })) << differs << " pixels of the title card differ";
+  ExpectTheSimulatorsTitleCard(x, w, title);
 
   // Any key starts the descent: the ground strip.
   ASSERT_EQ(Xdotool("windowfocus --sync " + std::to_string(w) + " key shift"), 0);
-  EXPECT_TRUE(Eventually([&] { return x.Count(w, 0, 340, 325, 18, 0x404000) == 325 * 18; }));
+  EXPECT_TRUE(Eventually([&] { return x.GroundStrip(w); }));
 
-  // Holding the right arrow lands the craft at the right wall, where the
-  // enemies in the ground row reach it.
-  Xdotool("windowfocus --sync " + std::to_string(w) + " keydown Right");
-  const Window box = x.FindTitled("GAME OVER", 20000ms);
-  Xdotool("keyup Right");
+  const Window box = PlayUntilGameOver(x, w, 20000ms);
   ASSERT_NE(box, 0u) << "no game over within 20 s";
   // Moved off the window, the box uncovers the scene, which the window
   // repaints from its frame during the box's own loop: the explosion where
@@ -174,7 +157,7 @@ TEST(WineWindow, CaptionFrameIconCardPlayBoxAndExitWithTicksOnTime) {
 
   // Return dismisses the box: the title card again.
   Xdotool("windowfocus --sync " + std::to_string(box) + " key Return");
-  EXPECT_TRUE(Eventually([&] { return x.Count(w, 50, 30, 200, 90, 0xff00ff) > 200; }));
+  EXPECT_TRUE(Eventually([&] { return x.TitleCard(w); }));
 
   // A second game, a few seconds long for the tick figures; closing the
   // window in play ends the program cleanly.
@@ -219,16 +202,7 @@ TEST(WineWindow, ScaleEnlargesTheWindowAndEveryPixel) {
 
 // A key released while another window has the focus must not stay pressed
 // for the game: the craft stops instead of drifting on.
-TEST(WineWindow, KeyReleasedWhileFocusIsElsewhereDoesNotStick) {
-  X x;
-  ASSERT_NE(x.d(), nullptr);
-  Game game({}, {});
-  const Window w = x.FindTitled(kCaption, kStart);
-  ASSERT_NE(w, 0u) << game.Stderr();
-  KeyReleasedElsewhereDoesNotStick(x, w, 150ms);
-  x.Close(w);
-  EXPECT_EQ(game.Wait(10000ms), 0);
-}
+TEST(WineWindow, KeyReleasedWhileFocusIsElsewhereDoesNotStick) { KeyReleasedElsewhereDoesNotStick(TheWindowsGame(), 150ms); }
 
 // As on Windows, the box disables its owner: the window cannot be closed
 // until the box is dismissed, and then closes as ever.
@@ -239,14 +213,12 @@ TEST(WineWindow, WhileTheBoxIsUpTheWindowWaitsForItBeforeClosing) {
   const Window w = x.FindTitled(kCaption, kStart);
   ASSERT_NE(w, 0u) << game.Stderr();
   Xdotool("windowfocus --sync " + std::to_string(w) + " key space");
-  Xdotool("keydown Right");
-  const Window box = x.FindTitled("GAME OVER", 20000ms);
-  Xdotool("keyup Right");
+  const Window box = PlayUntilGameOver(x, w, 20000ms);
   ASSERT_NE(box, 0u) << "no game over within 20 s";
   x.Close(w);
   EXPECT_EQ(game.Wait(1000ms), -1) << "the game ended under its box";
   Xdotool("windowfocus --sync " + std::to_string(box) + " key Return");
-  EXPECT_TRUE(Eventually([&] { return x.Count(w, 50, 30, 200, 90, 0xff00ff) > 200; }));
+  EXPECT_TRUE(Eventually([&] { return x.TitleCard(w); }));
   x.Close(w);
   EXPECT_EQ(game.Wait(10000ms), 0) << game.Stderr();
 }
@@ -279,11 +251,8 @@ TEST(WineWindow, AltEnterFillsTheScreenAndF11GivesTheWindowBack) {
   Xdotool("windowfocus --sync " + std::to_string(w) + " key alt+Return");
   ExpectTheTitleCardFillingTheScreen(x, w, title);
   Xdotool("windowfocus --sync " + std::to_string(w) + " key F11");
-  XWindowAttributes a{};
-  EXPECT_TRUE(Eventually([&] {
-    return XGetWindowAttributes(x.d(), w, &a) && a.width == ms::kClientWidth && a.height == ms::kClientHeight;
-  })) << a.width << "x" << a.height;
-  EXPECT_TRUE(Eventually([&] { return x.Count(w, 50, 30, 200, 90, 0xff00ff) > 200; })) << "no title card";
+  EXPECT_TRUE(Sized(x, w, ms::kClientWidth, ms::kClientHeight));
+  EXPECT_TRUE(Eventually([&] { return x.TitleCard(w); })) << "no title card";
   EXPECT_EQ(x.Count(w, 0, 340, 325, 18, 0x404000), 0) << "a toggle started a game";
   x.Close(w);
   EXPECT_EQ(game.Wait(10000ms), 0) << game.Stderr();
@@ -295,10 +264,6 @@ TEST(WineWindow, FullscreenAndTheScaleAreRememberedInAppData) {
   X x;
   ASSERT_NE(x.d(), nullptr);
   ASSERT_FALSE(SettingsFile().empty()) << "no APPDATA under wine";
-  const auto sized = [&](Window w, int width, int height) {
-    XWindowAttributes a{};
-    return Eventually([&] { return XGetWindowAttributes(x.d(), w, &a) && a.width == width && a.height == height; });
-  };
   const struct {
     const char* name;
     std::vector<std::string> args;
@@ -317,83 +282,28 @@ TEST(WineWindow, FullscreenAndTheScaleAreRememberedInAppData) {
     Game game({}, s.args, &s != &starts[0]);
     const Window w = x.FindTitled(kCaption, kStart);
     ASSERT_NE(w, 0u) << game.Stderr();
-    EXPECT_TRUE(sized(w, s.width, s.height));
+    EXPECT_TRUE(Sized(x, w, s.width, s.height));
     if (*s.keys) Xdotool("windowfocus --sync " + std::to_string(w) + " key " + s.keys);
-    EXPECT_TRUE(sized(w, s.width_after, s.height_after));
+    EXPECT_TRUE(Sized(x, w, s.width_after, s.height_after));
     x.Close(w);
     EXPECT_EQ(game.Wait(10000ms), 0) << game.Stderr();
-    std::istringstream file(Slurp(SettingsFile()));
-    std::string kept;
-    for (std::string line; std::getline(file, line);) {
-      if (!line.empty() && line[0] != '#') kept += line + "\n";
-    }
-    EXPECT_EQ(kept, s.kept);
+    EXPECT_EQ(SettingsLines(SettingsFile()), s.kept);
   }
   std::remove(SettingsFile().c_str());
 }
 
-// A Unix path as the Windows program names it (Z:\\tmp\\...).
-std::string WindowsPath(const std::string& path) {
-  std::string out = Output("winepath -w '" + path + "' 2>/dev/null");
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
-
 std::string Temp(const std::string& name) { return testing::TempDir() + "/mothership-wine-" + name; }
-
-// The Linux simulator's state line at the end of a script.
-std::string SimulatedEnd(const std::string& script) {
-  std::ostringstream out, err;
-  std::istringstream in(script + "\nstate\n");
-  ms::Simulator sim(out);
-  EXPECT_EQ(sim.Run(in, err), 0) << err.str();
-  const std::string trace = out.str();
-  return trace.substr(trace.rfind('\n', trace.size() - 2) + 1);
-}
 
 // The Windows game draws what the Linux simulator draws, pixel for pixel,
 // at scale 1 and 2: the title card, and the frame of play under the GAME
 // OVER box after a replayed recording.
-TEST(WineWindow, FramesAreTheLinuxSimulatorsAtScale1And2) {
-  const std::vector<std::uint32_t> title = SimulatorTitleCard();
-  ASSERT_EQ(title.size(), static_cast<size_t>(ms::kClientWidth * ms::kClientHeight));
-  const std::string recording = std::string(DATA_DIR) + "/recordings/gameover.sim";
-  const std::vector<std::uint32_t> under_box = SimulatorFrameUnderTheBox(recording);
-  ASSERT_EQ(under_box.size(), title.size());
-  for (const int scale : {1, 2}) {
-    SCOPED_TRACE("scale " + std::to_string(scale));
-    X x;
-    ASSERT_NE(x.d(), nullptr);
-    Game game({}, {"--scale", std::to_string(scale), "--replay", WindowsPath(recording)});
-    const Window w = x.FindTitled(kCaption, kStart);
-    ASSERT_NE(w, 0u) << game.Stderr();
-    ExpectTheSimulatorsFrames(x, w, scale, title, under_box);
-    x.Close(w);
-    EXPECT_EQ(game.Wait(10000ms), 0) << game.Stderr();
-  }
-}
+TEST(WineWindow, FramesAreTheLinuxSimulatorsAtScale1And2) { ExpectTheSimulatorsFramesAtScales1And2(TheWindowsGame()); }
 
 // The recording every window replays, given with a Windows path: the
 // Windows game ends in the Linux simulator's state, and writes it where
 // MOTHERSHIP_STATE (a Windows path too) says.
 TEST(WineWindow, ARecordingWithAGameOverEndsInTheSimulatorsState) {
-  X x;
-  ASSERT_NE(x.d(), nullptr);
-  const std::string recording = std::string(DATA_DIR) + "/recordings/gameover.sim";
-  const std::string state = Temp("replayed-state.json");
-  std::remove(state.c_str());
-  Game game({"MOTHERSHIP_STATE=" + WindowsPath(state)}, {"--replay", WindowsPath(recording)});
-  const Window w = x.FindTitled(kCaption, kStart);
-  ASSERT_NE(w, 0u) << game.Stderr();
-  const Window box = x.FindTitled("GAME OVER", 20000ms);
-  ASSERT_NE(box, 0u) << "no game over";
-  Xdotool("windowfocus --sync " + std::to_string(box) + " key Return");
-  ASSERT_TRUE(Eventually([&] { return x.Count(w, 50, 30, 200, 90, 0xff00ff) > 200; }));
-  std::this_thread::sleep_for(1100ms);  // the recording's last second on the title card
-  x.Close(w);
-  ASSERT_EQ(game.Wait(10000ms), 0) << game.Stderr();
-  EXPECT_EQ(Slurp(state), SimulatedEnd(Slurp(recording)));
-  std::remove(state.c_str());
+  ExpectTheReplayToEndInTheSimulatorsState(TheWindowsGame());
 }
 
 // Recorded under wine, replayed here: the Linux simulator ends where the
@@ -409,12 +319,10 @@ TEST(WineWindow, AGameRecordedHereReplaysInTheLinuxSimulator) {
   ASSERT_NE(w, 0u) << game.Stderr();
   const std::string id = std::to_string(w);
   Xdotool("windowfocus --sync " + id + " key space");
-  Xdotool("keydown Right");
-  const Window box = x.FindTitled("GAME OVER", 20000ms);
-  Xdotool("keyup Right");
+  const Window box = PlayUntilGameOver(x, w, 20000ms);
   ASSERT_NE(box, 0u) << "no game over within 20 s";
   Xdotool("windowfocus --sync " + std::to_string(box) + " key Return");
-  ASSERT_TRUE(Eventually([&] { return x.Count(w, 50, 30, 200, 90, 0xff00ff) > 200; }));
+  ASSERT_TRUE(Eventually([&] { return x.TitleCard(w); }));
   Xdotool("windowfocus --sync " + id + " key space sleep 0.7 keydown z sleep 0.3 keyup z sleep 0.2");
   x.Close(w);
   ASSERT_EQ(game.Wait(10000ms), 0) << game.Stderr();

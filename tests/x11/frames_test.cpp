@@ -2,31 +2,14 @@
 // real window against the simulator's snapshots, at scale 1 and 2, for the
 // title card and for the frame of play under the GAME OVER box (the score
 // text, the enemies, the explosion) after a replayed recording.
-#include "tests/x11/x_harness.h"
-#include "tests/x11/frames.h"
+#include "tests/harness/frames.h"
 
 namespace {
 
 using namespace harness;
 
 TEST(Frames, TheWindowShowsExactlyWhatTheSimulatorDraws) {
-  const std::vector<std::uint32_t> title = SimulatorTitleCard();
-  ASSERT_EQ(title.size(), static_cast<size_t>(ms::kClientWidth * ms::kClientHeight));
-  const std::string recording = std::string(DATA_DIR) + "/recordings/gameover.sim";
-  const std::vector<std::uint32_t> under_box = SimulatorFrameUnderTheBox(recording);
-  ASSERT_EQ(under_box.size(), title.size());
-
-  for (const int scale : {1, 2}) {
-    SCOPED_TRACE("scale " + std::to_string(scale));
-    X x;
-    ASSERT_NE(x.d(), nullptr) << "no X server";
-    Game game({}, {"--scale", std::to_string(scale), "--replay", recording});
-    const Window w = x.FindGame();
-    ASSERT_NE(w, 0u) << game.Stderr();
-    ExpectTheSimulatorsFrames(x, w, scale, title, under_box);
-    x.Close(w);
-    EXPECT_EQ(game.Wait(3000ms), 0) << game.Stderr();
-  }
+  ExpectTheSimulatorsFramesAtScales1And2(TheLinuxGame());
 }
 
 // The fonts are built in: with not one font on the system to see, in a
@@ -43,13 +26,7 @@ TEST(Frames, TheTitleCardNeedsNoSystemFont) {
   Process game({"unshare", "-m", "sh", "-c", hide, GAME_PATH}, {});
   const Window w = x.FindGame();
   ASSERT_NE(w, 0u) << game.Stderr();
-  int left, top, right, bottom;
-  x.ScreenRect(w, 0, left, top, right, bottom);
-  int differs = -1;
-  EXPECT_TRUE(Eventually([&] {
-    differs = Differing(x.Snapshot(w), title, 1, left, top);
-    return differs == 0;
-  })) << differs << " pixels of the title card differ";
+  ExpectTheSimulatorsTitleCard(x, w, title);
   x.Close(w);
   EXPECT_EQ(game.Wait(3000ms), 0) << game.Stderr();
 }

@@ -1,8 +1,7 @@
 // Fullscreen and the desktop's scale, in a real window: the picture filling
 // the screen at the largest whole scale, centred on black, and the game
 // untouched by the keys that toggle it.
-#include "tests/x11/x_harness.h"
-#include "tests/x11/frames.h"
+#include "tests/harness/frames.h"
 
 namespace {
 
@@ -26,10 +25,7 @@ TEST(Fullscreen, AltEnterAndF11FillTheScreenAndGiveTheWindowBack) {
     // Still the title card: the toggle started no game.
     EXPECT_FALSE(x.GroundStrip(w));
     Xdotool("key " + std::string(toggle));
-    XWindowAttributes a{};
-    EXPECT_TRUE(Eventually([&] {
-      return XGetWindowAttributes(x.d(), w, &a) && a.width == ms::kClientWidth && a.height == ms::kClientHeight;
-    })) << a.width << "x" << a.height;
+    EXPECT_TRUE(Sized(x, w, ms::kClientWidth, ms::kClientHeight));
     int left, top, right, bottom;
     EXPECT_TRUE(Eventually([&] {
       x.ScreenRect(w, 0, left, top, right, bottom);
@@ -51,8 +47,7 @@ TEST(Fullscreen, TheBoxShowsAboveTheFullscreenGame) {
   Game game({}, {"--fullscreen"});
   const Window w = x.FindGame();
   ASSERT_NE(w, 0u) << game.Stderr();
-  XWindowAttributes a{};
-  ASSERT_TRUE(Eventually([&] { return XGetWindowAttributes(x.d(), w, &a) && a.width == 1024 && a.height == 768; }));
+  ASSERT_TRUE(Sized(x, w, 1024, 768));
   Xdotool("windowfocus --sync " + std::to_string(w) + " key space keydown Right");
   const Window box = x.FindTitled("GAME OVER", 20000ms);
   Xdotool("keyup Right");

@@ -2,7 +2,7 @@
 // game runs, plays it through the title card, thrust, steering and the
 // GAME OVER box. The game runs in this process, so that the test can hold
 // the pad; what it does is read off the screen, as a player sees it.
-#include "tests/x11/x_harness.h"
+#include "tests/harness/window.h"
 
 #include <SDL.h>
 

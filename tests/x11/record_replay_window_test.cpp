@@ -1,6 +1,6 @@
 // Recording and replay in a real window on the X server named by DISPLAY
 // (tests/x11/with-x starts one with a window manager), played with xdotool.
-#include "tests/x11/x_harness.h"
+#include "tests/harness/frames.h"
 
 #include <string>
 #include <vector>
@@ -83,35 +83,8 @@ TEST(ReplayInTheWindow, TheBoxComesUpThePlayerDismissesItAndCarriesOn) {
   std::remove(recording.c_str());
 }
 
-// The simulator's last line for a script with a `state` line added.
-std::string SimulatedEnd(const std::string& script_path) {
-  const std::string with_state = Temp("with-state.sim");
-  std::ofstream(with_state) << Slurp(script_path) << "\nstate\n";
-  const std::string out = Output(std::string(SIM_PATH) + " " + with_state);
-  std::remove(with_state.c_str());
-  return out.substr(out.rfind('\n', out.size() - 2) + 1);
-}
-
-// The recording every window replays: a game over, then the title card with
-// no timer running, so the window's state stays put once the replay is done.
 TEST(ReplayInTheWindow, ARecordingWithAGameOverEndsInTheSimulatorsState) {
-  X x;
-  ASSERT_NE(x.d(), nullptr) << "no X server";
-  const std::string recording = std::string(DATA_DIR) + "/recordings/gameover.sim";
-  const std::string state = Temp("replayed-state.json");
-  std::remove(state.c_str());
-  Game game({"MOTHERSHIP_STATE=" + state}, {"--replay", recording});
-  const Window w = x.FindGame();
-  ASSERT_NE(w, 0u) << game.Stderr();
-  const Window box = x.FindTitled("GAME OVER", 20000ms);
-  ASSERT_NE(box, 0u) << "no game over";
-  Xdotool(Focus(box) + " key Return");
-  ASSERT_TRUE(Eventually([&] { return x.TitleCard(w); }));
-  std::this_thread::sleep_for(1100ms);  // the recording's last second on the title card
-  x.Close(w);
-  ASSERT_EQ(game.Wait(3000ms), 0) << game.Stderr();
-  EXPECT_EQ(Slurp(state), SimulatedEnd(recording));
-  std::remove(state.c_str());
+  ExpectTheReplayToEndInTheSimulatorsState(TheLinuxGame());
 }
 
 // Another client destroys the window instead of asking it to close: the
@@ -130,7 +103,7 @@ TEST(RecordInTheWindow, AWindowDestroyedFromOutsideEndsTheGameAsACloseDoes) {
   ASSERT_EQ(game.Wait(3000ms), 0) << game.Stderr();
   const std::string end = Slurp(state);
   ASSERT_NE(end.find("\"mode\":1"), std::string::npos) << end;
-  EXPECT_EQ(SimulatedEnd(recording), end) << Slurp(recording);
+  EXPECT_EQ(SimulatedEnd(Slurp(recording)), end) << Slurp(recording);
   std::remove(recording.c_str());
   std::remove(state.c_str());
 }

@@ -1,7 +1,7 @@
 // The window as the player left it, across starts: fullscreen and the scale
 // remembered, --windowed over them, and a settings file that cannot be read
 // or saved saying so once while the game plays on.
-#include "tests/x11/x_harness.h"
+#include "tests/harness/window.h"
 
 #include <sys/stat.h>
 
@@ -9,28 +9,13 @@ namespace {
 
 using namespace harness;
 
-// The game's window reaches this size.
-bool Sized(X& x, Window w, int width, int height) {
-  XWindowAttributes a{};
-  const bool ok = Eventually([&] { return XGetWindowAttributes(x.d(), w, &a) && a.width == width && a.height == height; });
-  if (!ok) ADD_FAILURE() << "the window is " << a.width << " x " << a.height << ", not " << width << " x " << height;
-  return ok;
-}
-
 void CloseAndExit(X& x, Window w, Game& game) {
   x.Close(w);
   EXPECT_EQ(game.Wait(3000ms), 0) << game.Stderr();
 }
 
-// The file's lines that are not comments.
-std::string Kept(const std::string& folder) {
-  std::istringstream in(Slurp(folder + "/mothership/settings.txt"));
-  std::string kept;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line[0] != '#') kept += line + "\n";
-  }
-  return kept;
-}
+// The game's settings file's lines that are not comments.
+std::string Kept(const std::string& folder) { return SettingsLines(folder + "/mothership/settings.txt"); }
 
 TEST(Settings, FullscreenIsRememberedAndWindowedOverridesIt) {
   X x;

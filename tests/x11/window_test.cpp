@@ -1,6 +1,6 @@
 // The game in a real window on the X server named by DISPLAY (tests/x11/with-x
 // starts one with a window manager): what a player and the desktop see.
-#include "tests/x11/x_harness.h"
+#include "tests/harness/window.h"
 
 #include <algorithm>
 
@@ -17,22 +17,7 @@ TEST(Window, OpensWithItsCaptionSizeFrameAndIconShowsTheCardAndClosesCleanly) {
 
   EXPECT_EQ(x.Text(w, "_NET_WM_NAME"), "ぽむＫ");
   EXPECT_EQ(x.Text(w, "WM_NAME"), "ぽむＫ");
-
-  XWindowAttributes a;
-  ASSERT_TRUE(XGetWindowAttributes(x.d(), w, &a));
-  EXPECT_EQ(a.width, 325);
-  EXPECT_EQ(a.height, 358);
-  XSizeHints hints;
-  long supplied = 0;
-  ASSERT_TRUE(XGetWMNormalHints(x.d(), w, &hints, &supplied));
-  EXPECT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
-  EXPECT_EQ(hints.min_width, 325);
-  EXPECT_EQ(hints.max_width, 325);
-  EXPECT_EQ(hints.min_height, 358);
-  EXPECT_EQ(hints.max_height, 358);
-
-  // Functions move and close; decorations border, title and menu.
-  EXPECT_EQ(x.Cardinals(w, "_MOTIF_WM_HINTS", 5), (std::vector<unsigned long>{3, 4 | 32, 2 | 8 | 16, 0, 0}));
+  ASSERT_NO_FATAL_FAILURE(ExpectAFixedFrame(x, w));
   const auto icon = x.Cardinals(w, "_NET_WM_ICON", 2 + 32 * 32);
   ASSERT_EQ(icon.size(), 2u + 32 * 32);
   EXPECT_EQ(icon[0], 32u);
@@ -92,29 +77,9 @@ TEST(Window, ScaleEnlargesTheWindowAndEveryPixel) {
   }
 }
 
-
-// Holding the right arrow lands the craft at the right wall, where the
-// enemies in the ground row reach it within a few seconds.
-Window PlayUntilGameOver(X& x, Window w) {
-  Xdotool("windowfocus --sync " + std::to_string(w));
-  Xdotool("keydown Right");
-  const Window box = x.FindTitled("GAME OVER", 15000ms);
-  Xdotool("keyup Right");
-  return box;
-}
-
 // A key released while another window has the focus must not stay pressed
 // for the game: the craft stops instead of drifting on.
-TEST(Window, KeyReleasedWhileFocusIsElsewhereDoesNotStick) {
-  X x;
-  ASSERT_NE(x.d(), nullptr);
-  Game game;
-  const Window w = x.FindGame(5000ms);
-  ASSERT_NE(w, 0u) << game.Stderr();
-  KeyReleasedElsewhereDoesNotStick(x, w, 100ms);
-  x.Close(w);
-  EXPECT_EQ(game.Wait(3000ms), 0) << game.Stderr();
-}
+TEST(Window, KeyReleasedWhileFocusIsElsewhereDoesNotStick) { KeyReleasedElsewhereDoesNotStick(TheLinuxGame(), 100ms); }
 
 // A game played to its game-over box.
 struct GameOver : testing::Test {

@@ -1,7 +1,10 @@
-// The simulator's frames, to hold a real window's pixels against: what
-// the player sees must be what the simulator draws, pixel for pixel.
-// Include after x_harness.h; needs SIM_PATH, the Linux simulator.
+// The simulator's frames and end states, to hold a real window against:
+// what the player sees must be what the simulator draws, pixel for pixel,
+// and a game must end where the simulator ends it.
+// Needs SIM_PATH, the Linux simulator.
 #pragma once
+
+#include "tests/harness/window.h"
 
 #include <fstream>
 
@@ -37,6 +40,17 @@ inline std::vector<std::uint32_t> SimulatorSnapshot(std::string script) {
   return out;
 }
 
+// The simulator's state line at the end of a script.
+inline std::string SimulatedEnd(const std::string& script) {
+  const std::string file = testing::TempDir() + "/mothership-frames-state.sim", trace = file + ".out";
+  std::ofstream(file) << script << "\nstate\n";
+  EXPECT_EQ(std::system((std::string(SIM_PATH) + " " + file + " >" + trace).c_str()), 0) << "the simulator refused it";
+  const std::string out = Slurp(trace);
+  std::remove(file.c_str());
+  std::remove(trace.c_str());
+  return out.substr(out.rfind('\n', out.size() - 2) + 1);
+}
+
 inline std::vector<std::uint32_t> SimulatorTitleCard() { return SimulatorSnapshot("shot SNAPSHOT\n"); }
 
 // The frame the simulator draws under the first GAME OVER box of a recording.
@@ -60,6 +74,18 @@ inline int Differing(const Image& shown, const std::vector<std::uint32_t>& frame
   return differing;
 }
 
+// Window w shows the simulator's title card at this scale within the time given.
+inline void ExpectTheSimulatorsTitleCard(X& x, Window w, const std::vector<std::uint32_t>& title, int scale = 1,
+                                         std::chrono::milliseconds limit = 5000ms) {
+  int left, top, right, bottom;
+  x.ScreenRect(w, 0, left, top, right, bottom);
+  int differs = -1;
+  EXPECT_TRUE(Eventually([&] {
+    differs = Differing(x.Snapshot(w), title, scale, left, top);
+    return differs == 0;
+  }, limit)) << differs << " pixels of the title card differ";
+}
+
 // Window w replays a recording at this scale: its first second on the title
 // card must be the simulator's title card, and the frame under its GAME OVER
 // box the simulator's frame at that moment, outside the box. Then the box
@@ -67,15 +93,9 @@ inline int Differing(const Image& shown, const std::vector<std::uint32_t>& frame
 inline void ExpectTheSimulatorsFrames(X& x, Window w, int scale, const std::vector<std::uint32_t>& title,
                                       const std::vector<std::uint32_t>& under_box) {
   ASSERT_TRUE(Eventually([&] { return x.WhollyOnScreen(w); })) << "the window is not wholly on the screen";
+  ExpectTheSimulatorsTitleCard(x, w, title, scale, 900ms);  // the recording's first second
   int left, top, right, bottom;
   x.ScreenRect(w, 0, left, top, right, bottom);
-
-  // The recording's first second is on the title card.
-  int title_differs = -1;
-  EXPECT_TRUE(Eventually([&] {
-    title_differs = Differing(x.Snapshot(w), title, scale, left, top);
-    return title_differs == 0;
-  }, 900ms)) << title_differs << " pixels of the title card differ";
 
   const Window box = x.FindTitled("GAME OVER", 20000ms);
   ASSERT_NE(box, 0u) << "no game over";
@@ -89,6 +109,44 @@ inline void ExpectTheSimulatorsFrames(X& x, Window w, int scale, const std::vect
   Xdotool("windowfocus --sync " + std::to_string(box) + " key Return");
   ASSERT_TRUE(Eventually([&] { return x.TitleCard(w); }));
 }
+
+#if defined(DATA_DIR)
+// The recording every window replays: a game over, then the title card with
+// no timer running, so the window's state stays put once the replay is done.
+inline std::string TheRecordingEveryWindowReplays() { return std::string(DATA_DIR) + "/recordings/gameover.sim"; }
+
+// That recording replayed at scale 1 and 2 shows the simulator's frames.
+inline void ExpectTheSimulatorsFramesAtScales1And2(const GameUnderTest& game) {
+  const std::vector<std::uint32_t> title = SimulatorTitleCard();
+  ASSERT_EQ(title.size(), static_cast<size_t>(ms::kClientWidth * ms::kClientHeight));
+  const std::string recording = TheRecordingEveryWindowReplays();
+  const std::vector<std::uint32_t> under_box = SimulatorFrameUnderTheBox(recording);
+  ASSERT_EQ(under_box.size(), title.size());
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    InItsWindow(game, {}, {"--scale", std::to_string(scale), "--replay", game.path(recording)},
+                [&](X& x, Window w) { ExpectTheSimulatorsFrames(x, w, scale, title, under_box); });
+  }
+}
+
+// That recording, replayed and its box dismissed, ends in the simulator's
+// state, which the game writes where MOTHERSHIP_STATE says.
+inline void ExpectTheReplayToEndInTheSimulatorsState(const GameUnderTest& game) {
+  const std::string recording = TheRecordingEveryWindowReplays();
+  const std::string state = testing::TempDir() + "/mothership-replayed-state.json";
+  std::remove(state.c_str());
+  InItsWindow(game, {"MOTHERSHIP_STATE=" + game.path(state)}, {"--replay", game.path(recording)}, [&](X& x, Window w) {
+    const Window box = x.FindTitled("GAME OVER", 20000ms);
+    ASSERT_NE(box, 0u) << "no game over";
+    Xdotool("windowfocus --sync " + std::to_string(box) + " key Return");
+    ASSERT_TRUE(Eventually([&] { return x.TitleCard(w); }));
+    std::this_thread::sleep_for(1100ms);  // the recording's last second on the title card
+  });
+  if (testing::Test::HasFatalFailure()) return;
+  EXPECT_EQ(Slurp(state), SimulatedEnd(Slurp(recording)));
+  std::remove(state.c_str());
+}
+#endif
 
 // Pixels of the screen-filling window that are not the frame at this scale
 // and place, or not black around it.

@@ -1,7 +1,8 @@
-// What the real-window tests share (the Linux game's and the Windows game's
-// under wine): the game as a child process, and an X client that finds its
-// windows and reads the screen as the player sees it.
-// The tests run on the X server named by DISPLAY (tests/x11/with-x starts one
+// What the real-window tests of every platform share (X11, Wayland, the
+// Windows game under wine, RetroArch) and the soaks: the game as a child
+// process, pictures read from the screen and searched, and an X client that
+// finds the game's windows and reads the screen as the player sees it. The
+// X tests run on the X server named by DISPLAY (tests/x11/with-x starts one
 // with a window manager).
 #pragma once
 
@@ -24,6 +25,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -69,7 +72,7 @@ class Process {
   }
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
-  ~Process() {
+  virtual ~Process() {
     // Asked politely first: a game killed outright would leave its box
     // process behind, for the next test to find.
     if (pid > 0) {
@@ -400,6 +403,12 @@ bool Eventually(F check, std::chrono::milliseconds limit = 5000ms) {
 // xdotool, quietly: the tests read only its status.
 inline int Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); }
 
+// The text without the line ends at its end.
+inline std::string Trimmed(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
 // Standard output of a shell command.
 inline std::string Output(const std::string& command) {
   std::string out;
@@ -412,10 +421,94 @@ inline std::string Output(const std::string& command) {
   return out;
 }
 
+// One platform's game as the tests play it: how it starts with these
+// environment changes and arguments, how it names a file, how its window
+// is found, and how long it may take to end once its window is closed.
+struct GameUnderTest {
+  std::function<std::unique_ptr<Process>(const std::vector<std::string>& env, std::vector<std::string> args)> start;
+  std::function<std::string(const std::string&)> path;
+  std::function<Window(X&)> find;
+  std::chrono::milliseconds end;
+};
+
+#if defined(GAME_PATH)
+inline GameUnderTest TheLinuxGame() {
+  return {[](const std::vector<std::string>& env, std::vector<std::string> args) {
+            return std::make_unique<Game>(env, std::move(args));
+          },
+          [](const std::string& path) { return path; }, [](X& x) { return x.FindGame(5000ms); }, 3000ms};
+}
+#endif
+
+// The game started with these changes and arguments, in its window:
+// check(x, w) runs on it, then the window is closed and the game must end
+// cleanly.
+template <typename Check>
+void InItsWindow(const GameUnderTest& under_test, const std::vector<std::string>& env, std::vector<std::string> args,
+                 Check check) {
+  X x;
+  ASSERT_NE(x.d(), nullptr) << "no X server";
+  const std::unique_ptr<Process> game = under_test.start(env, std::move(args));
+  const Window w = under_test.find(x);
+  ASSERT_NE(w, 0u) << game->Stderr();
+  check(x, w);
+  if (testing::Test::HasFatalFailure()) return;
+  x.Close(w);
+  EXPECT_EQ(game->Wait(under_test.end), 0) << game->Stderr();
+}
+
+// The window reaches this size.
+inline bool Sized(X& x, Window w, int width, int height) {
+  XWindowAttributes a{};
+  const bool ok = Eventually([&] { return XGetWindowAttributes(x.d(), w, &a) && a.width == width && a.height == height; });
+  if (!ok) ADD_FAILURE() << "the window is " << a.width << " x " << a.height << ", not " << width << " x " << height;
+  return ok;
+}
+
+// A settings file's lines that are not comments.
+inline std::string SettingsLines(const std::string& file) {
+  std::istringstream in(Slurp(file));
+  std::string kept;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] != '#') kept += line + "\n";
+  }
+  return kept;
+}
+
+// Holding the right arrow lands the craft at the right wall, where the
+// enemies in the ground row reach it within a few seconds: the GAME OVER
+// box, or 0 when none came within the limit.
+inline Window PlayUntilGameOver(X& x, Window w, std::chrono::milliseconds limit = 15000ms) {
+  Xdotool("windowfocus --sync " + std::to_string(w));
+  Xdotool("keydown Right");
+  const Window box = x.FindTitled("GAME OVER", limit);
+  Xdotool("keyup Right");
+  return box;
+}
+
+// The game's window at scale 1 as the desktop sees it: 325 x 358 and held
+// at that size, in a frame that moves and closes only (border, title and menu).
+inline void ExpectAFixedFrame(X& x, Window w) {
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(x.d(), w, &a));
+  EXPECT_EQ(a.width, 325);
+  EXPECT_EQ(a.height, 358);
+  XSizeHints hints;
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(x.d(), w, &hints, &supplied));
+  EXPECT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
+  EXPECT_EQ(hints.min_width, 325);
+  EXPECT_EQ(hints.max_width, 325);
+  EXPECT_EQ(hints.min_height, 358);
+  EXPECT_EQ(hints.max_height, 358);
+  // Functions move and close; decorations border, title and menu.
+  EXPECT_EQ(x.Cardinals(w, "_MOTIF_WM_HINTS", 5), (std::vector<unsigned long>{3, 4 | 32, 2 | 8 | 16, 0, 0}));
+}
+
 // A key released while another window has the focus must not stay pressed
 // for the game: in play, Left is held, the focus goes to another window,
 // Left is released there, and the craft must stop instead of drifting on.
-inline void KeyReleasedElsewhereDoesNotStick(X& x, Window w, std::chrono::milliseconds settle) {
+inline void KeyReleasedElsewhereDoesNotStickIn(X& x, Window w, std::chrono::milliseconds settle) {
   const std::string id = std::to_string(w);
   Xdotool("windowfocus --sync " + id + " key space");
   std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the descent, then play
@@ -441,6 +534,10 @@ inline void KeyReleasedElsewhereDoesNotStick(X& x, Window w, std::chrono::millis
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(LeftmostOf(x.Snapshot(w), kBand), stopped);  // and stopped when the key went up
   XDestroyWindow(x.d(), other);
+}
+
+inline void KeyReleasedElsewhereDoesNotStick(const GameUnderTest& game, std::chrono::milliseconds settle) {
+  InItsWindow(game, {}, {}, [&](X& x, Window w) { KeyReleasedElsewhereDoesNotStickIn(x, w, settle); });
 }
 
 }  // namespace harness

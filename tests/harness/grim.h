@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/x11/x_harness.h"
+#include "tests/harness/window.h"
 
 namespace harness {
 
