@@ -75,6 +75,8 @@ EMSCRIPTEN_KEEPALIVE int ms_pad(int left, int right, double stick_x, int a, int 
 
 // 1 when Alt+Enter or F11 asked the page to go fullscreen or back since the
 // last call: the page answers with the Fullscreen API, in the key's handler.
+// How long the pointer rests before it hides in fullscreen, as in every window.
+EMSCRIPTEN_KEEPALIVE int ms_pointer_rest_ms() { return ms::kPointerRestMs; }
 EMSCRIPTEN_KEEPALIVE int ms_take_fullscreen_toggle() { return game->runtime.TakeFullscreenToggle() ? 1 : 0; }
 
 // Runs what is due; milliseconds until the next tick, or -1 when there is none to wait for.
