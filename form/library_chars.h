@@ -3,6 +3,7 @@
 // standard libraries whose charconv has only the integer forms.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -10,7 +11,9 @@
 #include <system_error>
 
 // {fmt} compiled into the files that include it; no locale, which the number
-// forms below never use.
+// forms below never use. Two of its inner functions do the work (Dragonbox's
+// shortest digits and the exact fixed digits): the version in third_party/ is
+// pinned, and float_chars_test holds the text to the standard library's.
 #ifndef FMT_HEADER_ONLY
 #define FMT_HEADER_ONLY
 #endif
@@ -31,8 +34,21 @@ inline std::to_chars_result Put(char* first, char* last, const std::string& s) {
   return {first + s.size(), std::errc()};
 }
 
-// Every digit of a whole v's exact value, without exponent.
-inline std::string WholeText(double v) { return fmt::format("{:.0f}", v); }
+// Every digit of a whole v's exact value, without exponent: what fmt's
+// "{:.0f}" writes, from the function under it. The format-string machinery
+// would add some 50 kB to the browser's module.
+inline std::string WholeText(double v) {
+  fmt::memory_buffer digits;
+  fmt::format_specs fixed;
+  fixed.set_type(fmt::presentation_type::fixed);
+  // digits times 10 to the power exponent.
+  const int exponent = fmt::detail::format_float(std::fabs(v), 0, fixed, false, digits);
+  std::string text(std::signbit(v) ? "-" : "");
+  text.append(digits.data(), digits.size());
+  if (exponent > 0) text.append(static_cast<size_t>(exponent), '0');
+  if (exponent < 0) text.resize(text.size() - std::min(digits.size(), static_cast<size_t>(-exponent)));
+  return text;
+}
 
 }  // namespace detail
 
