@@ -9,6 +9,9 @@
 core_sources(form_sources form)
 add_library(mothership_form STATIC ${form_sources})
 target_include_directories(mothership_form PUBLIC ${CMAKE_SOURCE_DIR})
+# {fmt} and fast_float, header-only, where the standard library lacks the real number forms.
+target_include_directories(mothership_form SYSTEM PUBLIC ${CMAKE_SOURCE_DIR}/third_party/fmt/include
+                           ${CMAKE_SOURCE_DIR}/third_party/fast_float/include)
 target_link_libraries(mothership_form PUBLIC warnings)
 
 # The pictures and the text's glyphs are built in, from generated/art_data.h

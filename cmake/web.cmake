@@ -101,13 +101,18 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${SCREENSHOTS_DIR} ${MOTHERSHIP_SITE_DIR}/screenshots
   COMMAND ${CMAKE_COMMAND} -E copy ${FONT_LICENCES} ${MOTHERSHIP_SITE_DIR}/licences
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${MOTHERSHIP_SITE_DIR}/licences/mothership-LICENSE.txt
+  # Emscripten's standard library writes and reads reals through these two (form/float_chars.h).
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/third_party/fmt/LICENSE-exception
+          ${MOTHERSHIP_SITE_DIR}/licences/fmt-LICENSE.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/third_party/fast_float/LICENSE-MIT
+          ${MOTHERSHIP_SITE_DIR}/licences/fast_float-LICENSE-MIT.txt
   COMMAND ${CMAKE_COMMAND} -DSITE=${MOTHERSHIP_SITE_DIR} -DMODULE=${CMAKE_BINARY_DIR}/mothership-offline.js
           -DSCRIPT=${OFFLINE_SCRIPT} -P ${CMAKE_SOURCE_DIR}/cmake/web_offline_page.cmake
   # Last: the worker's version is a digest of everything above.
   COMMAND ${CMAKE_COMMAND} -DSITE=${MOTHERSHIP_SITE_DIR} -DTEMPLATE=${SERVICE_WORKER}
           -P ${CMAKE_SOURCE_DIR}/cmake/web_service_worker.cmake
   DEPENDS mothership mothership-offline ${PAGE_FILES} ${PAGE_MODULES} ${SERVICE_WORKER} ${ICON} ${SCREENSHOTS_DIR}/title.png
-          ${FONT_LICENCES}
+          ${FONT_LICENCES} ${CMAKE_SOURCE_DIR}/third_party/fmt/LICENSE-exception ${CMAKE_SOURCE_DIR}/third_party/fast_float/LICENSE-MIT
           ${CMAKE_SOURCE_DIR}/cmake/web_offline_page.cmake ${CMAKE_SOURCE_DIR}/cmake/web_service_worker.cmake
   COMMENT "Putting the site together in ${MOTHERSHIP_SITE_DIR}")
 add_custom_target(site ALL DEPENDS ${MOTHERSHIP_SITE_DIR}/index.html)
