@@ -671,6 +671,25 @@ test('F11, Alt+Enter and the button toggle fullscreen, and the box shows over it
     assert.doesNotMatch(await p.evaluate(() => window.mothership.recording()), /^(down|up) /m);
   });
 
+  await t.test('in fullscreen the pointer hides once it has rested as long as in the windows, and shows when it moves', async () => {
+    const resting = () => p.evaluate(() => document.documentElement.classList.contains('resting'));
+    await p.keyboard.press('F11');
+    await waitFor('fullscreen', () => fullscreen(p), 3);
+    await p.mouse.move(100, 100);
+    const moved = Date.now();
+    assert.ok(!(await resting()), 'hidden as it moved');
+    await waitFor('the pointer hidden', resting, 5);
+    const rest = Date.now() - moved;
+    assert.ok(rest >= 1900 && rest < 4000, `hidden after ${rest} ms`);
+    await p.mouse.move(120, 110);
+    assert.ok(!(await resting()), 'still hidden after a move');
+    await p.keyboard.press('F11');
+    await waitFor('the window again', async () => !(await fullscreen(p)), 3);
+    await p.mouse.move(130, 120);
+    await sleep(2500);
+    assert.ok(!(await resting()), 'hidden in the window');
+  });
+
   await t.test('the GAME OVER box shows over the fullscreen game, and OK brings back its title card', async () => {
     await p.keyboard.press('F11');
     await waitFor('fullscreen', () => fullscreen(p), 3);
