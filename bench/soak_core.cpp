@@ -13,6 +13,7 @@
 
 #include "bench/soak.h"
 #include "libretro.h"
+#include "tests/harness/core_pad.h"
 #include "draw/art.h"
 #include "runtime/headless.h"
 #include "script/state.h"
@@ -66,12 +67,13 @@ bool Bind(void* lib, F& f, const char* name) {
   return f != nullptr;
 }
 
-constexpr unsigned kLeft = 1u << RETRO_DEVICE_ID_JOYPAD_LEFT, kRight = 1u << RETRO_DEVICE_ID_JOYPAD_RIGHT;
-constexpr unsigned kThrust = 1u << RETRO_DEVICE_ID_JOYPAD_B, kStart = 1u << RETRO_DEVICE_ID_JOYPAD_START;
+constexpr unsigned kLeft = harness::kPadLeft, kRight = harness::kPadRight;
+constexpr unsigned kThrust = harness::kPadB, kStart = harness::kPadStart;
+// A frame's pad is kept as one byte: every button the player presses fits.
+static_assert((kLeft | kRight | kThrust | kStart) < 256, "the pads file keeps a byte a frame");
 
-// The pads of every frame as the simulator's script: the keys they stand
-// for, then a tick; while the box is up the pad is the box's, and Start or
-// thrust going down closes it. The simulator runs beside, to know the box.
+// The pads of every frame as the simulator's script (tests/harness/core_pad.h).
+// The simulator runs beside, to know the box.
 std::string Replayed(std::uint64_t seed, const std::vector<std::uint8_t>& pads) {
   ms::HeadlessRuntime rt;
   ms::Form1 form(rt);
@@ -81,28 +83,8 @@ std::string Replayed(std::uint64_t seed, const std::vector<std::uint8_t>& pads) 
   form.Form_Load();
   const auto line = [&](const std::string& l) { ms::Apply(*ms::ParseStep(l), form, rt); };
   line("seed " + std::to_string(seed));
-  std::vector<int> held;
-  const auto holds = [](const std::vector<int>& keys, int k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); };
-  for (const std::uint8_t b : pads) {
-    std::vector<int> keys;
-    if (b & 8) keys.push_back(13);
-    if ((b & 1) && !(b & 2)) keys.push_back(37);
-    if ((b & 2) && !(b & 1)) keys.push_back(39);
-    if (b & 4) keys.push_back(90);
-    if (box) {
-      if ((holds(keys, 13) && !holds(held, 13)) || (holds(keys, 90) && !holds(held, 90))) box = false;
-      held = keys;
-      continue;
-    }
-    for (const int k : held) {
-      if (!holds(keys, k)) line("up " + std::to_string(k));
-    }
-    for (const int k : keys) {
-      if (!holds(held, k)) line("down " + std::to_string(k));
-    }
-    held = keys;
-    line("tick");
-  }
+  harness::PadLines pad;
+  for (const std::uint8_t buttons : pads) pad.Frame(buttons, box, line);
   return ms::StateJson(form, rt);
 }
 
@@ -200,9 +182,7 @@ int main(int argc, char** argv) {
     }
     g_buttons = (keys.find('L') != std::string::npos ? kLeft : 0) | (keys.find('R') != std::string::npos ? kRight : 0) |
                 (keys.find('Z') != std::string::npos ? kThrust : 0) | (keys.find('S') != std::string::npos ? kStart : 0);
-    const std::uint8_t b = static_cast<std::uint8_t>(((g_buttons & kLeft) ? 1 : 0) | ((g_buttons & kRight) ? 2 : 0) |
-                                                     ((g_buttons & kThrust) ? 4 : 0) | ((g_buttons & kStart) ? 8 : 0));
-    std::fputc(b, pads);
+    std::fputc(static_cast<int>(g_buttons), pads);
     run_frame();
     ++frame;
     if (keys == "S") keys.clear();  // a press, not a hold

@@ -20,6 +20,7 @@
 
 #include "game/Form1.h"
 #include "libretro.h"
+#include "tests/harness/core_pad.h"
 #include "draw/box.h"
 #include "draw/compositor.h"
 #include "runtime/headless.h"
@@ -213,21 +214,8 @@ class Core {
 
 // ---- The simulator's side: the same steps, on the simulator's layers ----
 
-constexpr unsigned kLeft = 1u << RETRO_DEVICE_ID_JOYPAD_LEFT, kRight = 1u << RETRO_DEVICE_ID_JOYPAD_RIGHT;
-constexpr unsigned kB = 1u << RETRO_DEVICE_ID_JOYPAD_B, kA = 1u << RETRO_DEVICE_ID_JOYPAD_A;
-constexpr unsigned kStart = 1u << RETRO_DEVICE_ID_JOYPAD_START;
-
-// The keys a pad holds, by code: what the script says of it.
-std::vector<int> KeysOf(unsigned buttons) {
-  std::vector<int> keys;
-  if (buttons & kStart) keys.push_back(13);
-  if ((buttons & kLeft) && !(buttons & kRight)) keys.push_back(37);
-  if ((buttons & kRight) && !(buttons & kLeft)) keys.push_back(39);
-  if (buttons & (kA | kB)) keys.push_back(90);
-  return keys;
-}
-
-bool Holds(const std::vector<int>& keys, int k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); }
+constexpr unsigned kLeft = harness::kPadLeft, kRight = harness::kPadRight;
+constexpr unsigned kB = harness::kPadB, kA = harness::kPadA, kStart = harness::kPadStart;
 
 class Simulated {
  public:
@@ -245,21 +233,11 @@ class Simulated {
 
   // One frame with the pad in this state: the script's lines for it.
   void Frame(unsigned buttons) {
-    const std::vector<int> keys = KeysOf(buttons);
-    if (box_scene_) {
-      // The box has the keys; Start, A or B going down closes it.
-      if ((Holds(keys, 13) && !Holds(held_, 13)) || (Holds(keys, 90) && !Holds(held_, 90))) box_scene_.reset();
-      held_ = keys;
-      return;
-    }
-    for (const int k : held_) {
-      if (!Holds(keys, k)) Line("up " + std::to_string(k));
-    }
-    for (const int k : keys) {
-      if (!Holds(held_, k)) Line("down " + std::to_string(k));
-    }
-    held_ = keys;
-    Line("tick");
+    // A box its lines open shows from the next frame on.
+    const bool was_up = box_scene_ != nullptr;
+    bool up = was_up;
+    pad_.Frame(buttons, up, [this](const std::string& line) { Line(line); });
+    if (was_up && !up) box_scene_.reset();
   }
 
   // What the window shows now: the box over the scene under it, or the scene.
@@ -282,7 +260,7 @@ class Simulated {
   HeadlessRuntime rt_;
   Form1 form_;
   std::unique_ptr<TextRasterizer> text_;
-  std::vector<int> held_;
+  harness::PadLines pad_;
   std::unique_ptr<Scene> box_scene_;
   std::string box_caption_, box_text_;
   std::string script_;
