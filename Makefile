@@ -58,8 +58,10 @@ else ifneq (,$(findstring win,$(platform)))
 else ifeq ($(platform),libnx)
   include $(DEVKITPRO)/libnx/switch_rules
   TARGET := $(TARGET_NAME)_libretro_$(platform).a
-  CXXFLAGS += -march=armv8-a -mtune=cortex-a57 -mtp=soft -ffunction-sections -D__SWITCH__ -DHAVE_LIBNX \
-              -I$(DEVKITPRO)/libnx/include
+  # As libretro's Switch cores: position-independent for RetroArch's .nro,
+  # thread-local storage as libnx lays it out.
+  CXXFLAGS += -march=armv8-a -mtune=cortex-a57 -mtp=soft -fPIE -ffunction-sections -fdata-sections \
+              -ftls-model=local-exec -D__SWITCH__ -DHAVE_LIBNX -I$(DEVKITPRO)/libnx/include
   STATIC_LINKING := 1
 else ifeq ($(platform),vita)
   TARGET := $(TARGET_NAME)_libretro_$(platform).a
@@ -71,13 +73,15 @@ else ifeq ($(platform),ctr)
   TARGET := $(TARGET_NAME)_libretro_$(platform).a
   CXX = $(DEVKITARM)/bin/arm-none-eabi-g++
   AR = $(DEVKITARM)/bin/arm-none-eabi-ar
-  CXXFLAGS += -march=armv6k -mtune=mpcore -mfloat-abi=hard -mfpu=vfp -DARM11 -D_3DS
+  # Word relocations, which the 3DS's .3dsx loader takes; not -ffast-math,
+  # which libretro's 3DS cores add but would change the game's rounding.
+  CXXFLAGS += -march=armv6k -mtune=mpcore -mfloat-abi=hard -mfpu=vfp -mword-relocations -DARM11 -D_3DS
   STATIC_LINKING := 1
 else ifeq ($(platform),wiiu)
   TARGET := $(TARGET_NAME)_libretro_$(platform).a
   CXX = $(DEVKITPPC)/bin/powerpc-eabi-g++
   AR = $(DEVKITPPC)/bin/powerpc-eabi-ar
-  CXXFLAGS += -DGEKKO -DWIIU -DHW_RVL -mcpu=750 -meabi -mhard-float
+  CXXFLAGS += -DGEKKO -DWIIU -DHW_RVL -mrvl -mcpu=750 -meabi -mhard-float
   STATIC_LINKING := 1
 else ifeq ($(platform),wii)
   TARGET := $(TARGET_NAME)_libretro_$(platform).a
@@ -90,6 +94,12 @@ else ifeq ($(platform),emscripten)
   STATIC_LINKING := 1
 else
   $(error platform=$(platform) is not one this core knows; name one of those at the top of the Makefile)
+endif
+
+# A static core is linked into RetroArch's own program, which is not
+# position-independent: no -fPIC (libretro's static cores leave it out too).
+ifeq ($(STATIC_LINKING),1)
+  fpic :=
 endif
 
 include Makefile.common
