@@ -21,6 +21,7 @@
 #include "game/Form1.h"
 #include "libretro.h"
 #include "tests/harness/core_pad.h"
+#include "tests/libretro/matrix_run.h"
 #include "draw/box.h"
 #include "draw/compositor.h"
 #include "runtime/headless.h"
@@ -214,8 +215,13 @@ class Core {
 
 // ---- The simulator's side: the same steps, on the simulator's layers ----
 
-constexpr unsigned kLeft = harness::kPadLeft, kRight = harness::kPadRight;
-constexpr unsigned kB = harness::kPadB, kA = harness::kPadA, kStart = harness::kPadStart;
+using matrix::kA;
+using matrix::kB;
+using matrix::kLeft;
+using matrix::kRight;
+using matrix::kStart;
+using matrix::AGame;
+using matrix::Fingerprint;
 
 class Simulated {
  public:
@@ -265,25 +271,6 @@ class Simulated {
   std::string box_caption_, box_text_;
   std::string script_;
 };
-
-// A game in pad states, frame by frame: start, steer a little, land beside
-// the stranded, thrust up to deliver them, then wait for the traffic; the
-// box comes, is looked at, and Start closes it.
-std::vector<unsigned> AGame() {
-  std::vector<unsigned> pads;
-  auto hold = [&](unsigned b, int frames) { pads.insert(pads.end(), static_cast<size_t>(frames), b); };
-  hold(kStart, 2);
-  hold(0, 45);
-  hold(kLeft, 2);
-  hold(kRight, 2);
-  hold(kLeft | kRight, 3);  // both: neither
-  hold(0, 224);
-  hold(kB, 120);
-  hold(kA | kB, 2);
-  hold(kA, 110);
-  hold(0, 2000);
-  return pads;
-}
 
 std::string Differs(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
   if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
@@ -404,13 +391,6 @@ TEST(Core, PlaysFrameForFrameAsTheSimulator) {
   std::stringstream written;
   written << in.rdbuf();
   EXPECT_EQ(written.str(), sim.State() + "\n");
-}
-
-// A frame's fingerprint (FNV-1a over its pixels): hundreds of frames kept cheaply.
-std::uint64_t Fingerprint(const std::vector<std::uint32_t>& px) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (const std::uint32_t p : px) h = (h ^ p) * 1099511628211ull;
-  return h;
 }
 
 // The frames of playing on with these pads.
@@ -563,43 +543,10 @@ TEST(Core, BadStatesAreRefusedAndChangeNothing) {
 // that core's states load here and play on to this core's frames. ./test
 // runs it x86-64 -> each core -> x86-64 (tests/libretro/state-matrix).
 
-// A game with held buttons that ends in a GAME OVER, the box closed, and a
-// new game steered and carried in. The first random draw refills the
-// generator's 312 words from the seeded ones.
-std::vector<unsigned> MatrixRun() {
-  std::vector<unsigned> pads = AGame();
-  pads.resize(pads.size() - 2000);
-  auto hold = [&](unsigned b, int frames) { pads.insert(pads.end(), static_cast<size_t>(frames), b); };
-  hold(0, 600);  // the traffic comes; the box stays up (no time passes) until Start
-  hold(kStart, 2);
-  hold(0, 30);  // the title card
-  hold(kStart, 2);
-  hold(0, 60);
-  hold(kRight, 30);
-  hold(kLeft | kB, 25);
-  hold(kB, 150);
-  return pads;
-}
-
 struct MatrixFrame {
   std::uint64_t picture = 0;  // the frame shown (a dupe shows the last again)
   std::uint64_t state = 0;    // the state saved after it
-  bool operator==(const MatrixFrame& o) const { return picture == o.picture && state == o.state; }
 };
-
-std::uint64_t Fnv(const std::vector<std::uint8_t>& bytes) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (const std::uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
-  return h;
-}
-
-// Where the generator's index is in a state, and what it is before any draw.
-constexpr size_t kGeneratorIndexAt = 16 + 128 + 16 + 68 + 312 * 8;
-std::uint64_t GeneratorIndex(const std::vector<std::uint8_t>& s) {
-  std::uint64_t v = 0;
-  for (int k = 7; k >= 0; --k) v = v << 8 | s[kGeneratorIndexAt + static_cast<size_t>(k)];
-  return v;
-}
 
 std::vector<std::string> Split(const std::string& list) {
   std::vector<std::string> parts;
@@ -616,7 +563,7 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path) {
 }
 
 TEST(StateMatrix, EveryCoreSavesAndDrawsTheSameAndLoadsTheOthersStates) {
-  const std::vector<unsigned> pads = MatrixRun();
+  const std::vector<unsigned> pads = matrix::MatrixRun();
   Fresh f("7");
   std::vector<MatrixFrame> frames;
   std::vector<std::vector<std::uint8_t>> states;
@@ -626,23 +573,12 @@ TEST(StateMatrix, EveryCoreSavesAndDrawsTheSameAndLoadsTheOthersStates) {
     f.Run(b);
     states.push_back(f.core->Save());
     ASSERT_FALSE(states.back().empty());
-    frames.push_back({Fingerprint(fe.shown), Fnv(states.back())});
+    frames.push_back({Fingerprint(fe.shown), matrix::Fnv(states.back())});
     dupes.push_back(fe.dupes > before);
   }
-  // The chosen frames: the title; either side of the first draw, which
-  // refills the words; B held carrying; A held thrusting; the box over the
-  // wreck; the title card after it; the new game, a button held.
-  size_t refill = 0;
-  while (refill < states.size() && GeneratorIndex(states[refill]) == 312) ++refill;
-  ASSERT_LT(refill, states.size()) << "the run draws no random number";
-  ASSERT_EQ(GeneratorIndex(states[refill]), 1u);
-  const size_t box = static_cast<size_t>(std::find(dupes.begin(), dupes.end(), true) - dupes.begin());
-  ASSERT_LT(box, pads.size()) << "no GAME OVER";
-  size_t title = box;
-  while (title < dupes.size() && dupes[title]) ++title;
-  ASSERT_LT(title + 100, pads.size()) << "the box never closed";
-  const std::vector<size_t> chosen = {1, refill - 1, refill, 300, 420, box + 3, title + 5, pads.size() - 100};
-  for (const size_t n : chosen) ASSERT_LT(n, pads.size());
+  const char* why = "";
+  const std::vector<size_t> chosen = matrix::Chosen(states, dupes, why);
+  ASSERT_FALSE(chosen.empty()) << why;
 
   // Loads a state saved after frame n and plays on: this core's own frames.
   auto plays_on = [&](const std::vector<std::uint8_t>& state, size_t n, const std::string& whose) {
