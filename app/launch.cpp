@@ -73,13 +73,14 @@ std::optional<int> Launch::Start(const std::vector<std::string>& args) {
   LiveRuntime& runtime = platform_.runtime();
   form_ = std::make_unique<Form1>(runtime);
   form_->Form_Load();  // before the window is first shown, as the load event does
+  if (options.seed) runtime.Seed(*options.seed);  // after the load's reseed, as the simulator's `seed`
   if (replay) runtime.Replay(std::move(replay));
 
   text_ = MakeTextRasterizer();
   if (!options.record.empty()) {
     recorder_ = std::make_unique<Recorder>([this](const std::string& sentence) { platform_.Complain(sentence); });
     std::string error;
-    if (!recorder_->Open(options.record, MOTHERSHIP_VERSION, 0, error)) {
+    if (!recorder_->Open(options.record, MOTHERSHIP_VERSION, runtime.last_seed(), 0, error)) {
       platform_.Complain("cannot record to " + options.record + " (" + error +
                          "); name a file in a folder you may write to.");
       return 1;

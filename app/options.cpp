@@ -1,12 +1,15 @@
 #include "app/options.h"
 
+#include <charconv>
+
 #include "draw/scale.h"
 
 namespace ms {
 
 namespace {
 
-constexpr const char* kUsage = R"(usage: mothership [--scale N] [--fullscreen | --windowed] [--record FILE] [--replay FILE]
+constexpr const char* kUsage = R"(usage: mothership [--scale N] [--fullscreen | --windowed] [--record FILE]
+                  [--replay FILE] [--seed N]
 
 Fly the landing craft out of the mothership, pick up the stranded person and
 bring them back up under the doorway. Arrows steer, Z thrusts, any key starts.
@@ -21,6 +24,8 @@ bring them back up under the doorway. Arrows steer, Z thrusts, any key starts.
   --replay FILE  play a recording (or any mothership-sim script) back in the
                  window in real time; the keyboard is ignored until it ends,
                  then the game is yours
+  --seed N       play the first game on seed N (a whole number), as a score
+                 board hands out, instead of a fresh one
   --help         show this and exit
   --version      show the version and exit
 
@@ -95,7 +100,21 @@ Options ParseOptions(const std::vector<std::string>& args, const char* env_scale
       (option == "--record" ? o.record : o.replay) = value;
       continue;
     }
+    if (arg == "--seed" || arg.rfind("--seed=", 0) == 0) {
+      const std::string value = arg == "--seed" ? (n + 1 < args.size() ? args[++n] : "") : arg.substr(7);
+      std::uint64_t seed = 0;
+      const char* end = value.data() + value.size();
+      const auto read = std::from_chars(value.data(), end, seed);
+      if (value.empty() || value[0] < '0' || value[0] > '9' || read.ec != std::errc() || read.ptr != end) {
+        return Fail("--seed must be a whole number from 0 to 18446744073709551615, not '" + value + "'.");
+      }
+      o.seed = seed;
+      continue;
+    }
     return Fail("unknown option '" + arg + "'; see mothership --help.");
+  }
+  if (o.seed && !o.replay.empty()) {
+    return Fail("--seed and --replay cannot go together, as a recording brings its own seeds; leave out --seed.");
   }
   return o;
 }

@@ -1,7 +1,8 @@
 // The game's command line, the same on every platform: --scale,
-// --fullscreen, --windowed, --record, --replay, --help, --version.
+// --fullscreen, --windowed, --record, --replay, --seed, --help, --version.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ struct Options {
   std::optional<bool> fullscreen;  // --fullscreen or --windowed, the last given; none: neither
   std::string record;   // write the session here; empty: no recording
   std::string replay;   // play this recording back first; empty: none
+  std::optional<std::uint64_t> seed;  // the first game's seed; none: a fresh one
   std::string message;  // the usage, the version line or one sentence saying what is wrong
   int status = 0;       // the exit status for anything but Run
 };

@@ -20,6 +20,10 @@ class Listener {
   // A tick about to run its handler: alone when no other timer runs beside
   // it; due and now on the run time's clock.
   virtual void Tick(TimerId /*t*/, bool /*alone*/, std::int64_t /*due*/, std::int64_t /*now*/) {}
+  // The generator was seeded: the reset's fresh seed, or a replay's `seed`.
+  virtual void Seeded(std::uint64_t /*seed*/, std::int64_t /*now*/) {}
+  // A draw a replay's `rand` line gave; the generator's own draws follow
+  // from its seed and are not told.
   virtual void Draw(double /*r*/) {}
   virtual void Box(const std::string& /*caption*/, const std::string& /*text*/) {}
   // After every handler: whether a timer still runs.

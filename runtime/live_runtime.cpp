@@ -17,12 +17,20 @@ std::int64_t LiveRuntime::Now() const {
 
 // A replay keeps the simulator's sequence: the reset's reseed leaves it alone.
 void LiveRuntime::Randomize() {
-  if (!autopilot_) generator_.Seed(FreshSeed());
+  if (!autopilot_) Seed(FreshSeed());
+}
+
+void LiveRuntime::Seed(std::uint64_t seed) {
+  SceneRuntime::Seed(seed);
+  for (Listener* l : listeners_) l->Seeded(seed, Now());
 }
 
 double LiveRuntime::Rnd() {
+  const bool given = draws_queued();
   const double r = SceneRuntime::Rnd();
-  for (Listener* l : listeners_) l->Draw(r);
+  if (given) {
+    for (Listener* l : listeners_) l->Draw(r);
+  }
   return r;
 }
 
@@ -157,7 +165,7 @@ void LiveRuntime::Replay(std::unique_ptr<Autopilot> autopilot) {
   origin_ = Clock();
   virtual_now_ = 0;
   timers_.Shift(-origin_);
-  generator_.Seed(0);  // where the simulator starts
+  Seed(0);  // where the simulator starts
 }
 
 void LiveRuntime::EndReplay() {

@@ -43,6 +43,7 @@ class LiveRuntime : public SceneRuntime {
   ~LiveRuntime() override;
 
   void Randomize() override;
+  void Seed(std::uint64_t seed) override;
   double Rnd() override;
   // Shows the scene as the rules left it (the explosion), then the platform's box.
   void MsgBox(const std::string& text, const std::string& caption) final;

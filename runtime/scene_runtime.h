@@ -58,7 +58,14 @@ class SceneRuntime : public Runtime {
   // The queued draws first, in order, then the generator.
   double Rnd() override;
 
-  void Seed(std::uint64_t seed) { generator_.Seed(seed); }
+  // Every seeding of the generator comes through here, a script's and the
+  // reset's alike; a window's run time overrides it to tell its listeners.
+  virtual void Seed(std::uint64_t seed) {
+    generator_.Seed(seed);
+    last_seed_ = seed;
+  }
+  // The seed last given.
+  std::uint64_t last_seed() const { return last_seed_; }
   // The next draws return this, before the generator resumes: how a
   // script or a replay hands the rules their random numbers.
   void QueueDraw(double r) { queued_.push_back(r); }
@@ -101,6 +108,7 @@ class SceneRuntime : public Runtime {
   TimerBank timers_;
   Generator generator_;
   std::deque<double> queued_;
+  std::uint64_t last_seed_ = 0;
   std::int64_t virtual_now_ = 0;
   bool dirty_ = true;
 };

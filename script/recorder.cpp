@@ -43,7 +43,8 @@ Recorder::~Recorder() {
   file_ = nullptr;
 }
 
-bool Recorder::Open(const std::string& path, const std::string& version, std::int64_t now, std::string& error) {
+bool Recorder::Open(const std::string& path, const std::string& version, std::uint64_t seed, std::int64_t now,
+                    std::string& error) {
   file_ = std::fopen(path.c_str(), "wb");  // the same bytes on every platform
   if (!file_) {
     error = std::strerror(errno);
@@ -52,7 +53,8 @@ bool Recorder::Open(const std::string& path, const std::string& version, std::in
   path_ = path;
   last_flush_ = now;
   // Written with the first flush, so that a full disk stops the recording, not the game.
-  out_ = "# mothership " + version + ", recorded " + UtcNow() + "; replay with mothership-sim or mothership --replay\n";
+  out_ = "# mothership " + version + ", recorded " + UtcNow() + "; replay with mothership-sim or mothership --replay\n" +
+         "rules " + std::to_string(kRulesVersion) + "\nseed " + std::to_string(seed) + "\n";
   return true;
 }
 
@@ -112,6 +114,15 @@ void Recorder::Tick(TimerId t, bool alone, std::int64_t, std::int64_t) {
   } else {
     line_ = "timer " + std::to_string(static_cast<int>(t) + 1);
   }
+}
+
+// After the line that ran when it came: a reset's seed follows the tick
+// that brought the box, and a run of ticks never goes on past it.
+void Recorder::Seeded(std::uint64_t seed, std::int64_t now) {
+  if (!on()) return;
+  WriteIdle(now);
+  comments_ += "seed " + std::to_string(seed) + "\n";
+  closed_ = true;
 }
 
 void Recorder::Draw(double r) {

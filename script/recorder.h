@@ -14,8 +14,11 @@
 
 namespace ms {
 
-// Writes what the rules are handed, in the order they are handed it: keys,
-// random draws (each before the handler that takes it) and timer periods.
+// Writes what the rules are handed, in the order they are handed it: the
+// rules' version and the generator's seed first, then keys, timer periods
+// and every later seed (the reset's, after a GAME OVER box), so that the
+// draws follow from the seeds; only draws a replay gave are written, each
+// before the handler that takes it.
 // One timer running alone writes `tick N`, which the simulator repeats
 // exactly; timers running side by side, each on its own phase, write
 // `timer N` for each tick so that their real order survives. Periods in
@@ -32,12 +35,15 @@ class Recorder final : public Listener {
   Recorder& operator=(const Recorder&) = delete;
 
   // Creates the file and starts with a comment saying when and by which
-  // version. False, with a sentence in error, when it cannot be created.
-  bool Open(const std::string& path, const std::string& version, std::int64_t now, std::string& error);
+  // version, then the rules' version and the seed the generator last took.
+  // False, with a sentence in error, when it cannot be created.
+  bool Open(const std::string& path, const std::string& version, std::uint64_t seed, std::int64_t now,
+            std::string& error);
   bool on() const { return file_ != nullptr; }
 
   void Key(bool down, int code, std::int64_t now) override;
   void Tick(TimerId t, bool alone, std::int64_t due, std::int64_t now) override;
+  void Seeded(std::uint64_t seed, std::int64_t now) override;
   void Draw(double r) override;
   void Box(const std::string& caption, const std::string& text) override;
   // The periods in which no timer runs are counted from here.

@@ -50,7 +50,16 @@ std::optional<Step> ParseStep(const std::string& raw) {
   if (w.empty()) return std::nullopt;
   const std::string& cmd = w[0];
   Step s;
-  if (cmd == "seed") {
+  if (cmd == "rules") {
+    ExpectArgs(w, 1, 1);
+    s.kind = Step::Kind::rules;
+    unsigned long long n = 0;
+    if (!ParseWhole(w[1], ~0ULL, n) || n != kRulesVersion) {
+      throw BadLine("rules: this game plays rules " + std::to_string(kRulesVersion) + ", not " + Quoted(w[1]) +
+                    "; replay the recording with the version of mothership it was made with");
+    }
+    s.n = n;
+  } else if (cmd == "seed") {
     ExpectArgs(w, 1, 1);
     s.kind = Step::Kind::seed;
     unsigned long long n = 0;
@@ -123,6 +132,7 @@ void Apply(const Step& s, FormEvents& form, SceneRuntime& rt) {
       rt.TickOf(form, t);
       break;
     }
+    case Step::Kind::rules:
     case Step::Kind::state:
     case Step::Kind::shot:
     case Step::Kind::boxshot:

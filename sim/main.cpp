@@ -28,6 +28,8 @@ constexpr const char* kUsage = R"(usage: mothership-sim [SCRIPT]
 Runs the game headless in virtual time. Reads the script from SCRIPT, or from
 standard input when no file is named; one command per line, # starts a comment.
 
+  rules N       the rules the recording was played under; refused unless they
+                are this game's (rules 1)
   seed N        seed the random generator with the whole number N (default 0)
   rand R ...    the next random draws return these reals (0 <= R < 1), in order
   down K        key-down with virtual-key code K (0 to 255; 37 left, 39 right, 90 Z)

@@ -128,6 +128,11 @@ TEST(Launch, OptionsAndBadInputEndWithOneSentenceAndTheirStatus) {
        "recording may hold.\n"},
       {{"--replay", Temp("missing.sim")}, {}, 2, "",
        "cannot replay " + Temp("missing.sim") + " (No such file or directory); name a recording made with --record.\n"},
+      {{"--seed", "-1"}, {}, 2, "", "--seed must be a whole number from 0 to 18446744073709551615, not '-1'.\n"},
+      {{"--seed=18446744073709551616"}, {}, 2, "",
+       "--seed must be a whole number from 0 to 18446744073709551615, not '18446744073709551616'.\n"},
+      {{"--seed", "7", "--replay", bad}, {}, 2, "",
+       "--seed and --replay cannot go together, as a recording brings its own seeds; leave out --seed.\n"},
       {{"--record", Temp("no-such-folder/game.sim")}, {}, 1, "",
        "cannot record to " + Temp("no-such-folder/game.sim") +
            " (No such file or directory); name a file in a folder you may write to.\n"},
@@ -172,6 +177,22 @@ TEST(Launch, ReplayEndsInTheSimulatorsStateAndRecordsWhatFollows) {
   ASSERT_EQ(Main(on, {"--replay", replay, "--record", again}), 0) << on.complaints;
   EXPECT_NE(Slurp(state), SimulatedState(recording));
   EXPECT_EQ(SimulatedState(Slurp(again)), Slurp(state));
+}
+
+// A game on a given seed, as a board hands out: the recording names its
+// rules and that seed, holds no draws, and the simulator plays it to the
+// window's end from the seed alone.
+TEST(Launch, ASeedGivenPlaysTheFirstGameOnItAndTheRecordingCarriesIt) {
+  const std::string state = Temp("seeded-state.json");
+  const std::string path = Temp("seeded.sim");
+  TestPlatform p;
+  p.env["MOTHERSHIP_STATE"] = state;
+  p.play_on = 400 * kTickNanoseconds;
+  ASSERT_EQ(Main(p, {"--seed", "18446744073709551615", "--record", path}), 0) << p.complaints;
+  const std::string recording = Slurp(path);
+  EXPECT_NE(recording.find("\nrules 1\nseed 18446744073709551615\n"), std::string::npos) << recording;
+  EXPECT_EQ(recording.find("rand"), std::string::npos) << recording;
+  EXPECT_EQ(SimulatedState(recording), Slurp(state));
 }
 
 // The window's look kept between runs: chosen by the command line, the

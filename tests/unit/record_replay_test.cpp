@@ -38,7 +38,7 @@ struct Session {
 
   bool Record(const std::string& path, std::string& error) {
     recorder = std::make_unique<Recorder>([](const std::string&) {});
-    if (!recorder->Open(path, "test", w.now, error)) return false;
+    if (!recorder->Open(path, "test", w.last_seed(), w.now, error)) return false;
     w.Listen(*recorder);
     return true;
   }
@@ -137,7 +137,11 @@ TEST(Recording, WhatTheWindowRecordsReplaysToTheSameStateInTheSimulatorAndTheWin
   const std::string script = Slurp(path);
   EXPECT_EQ(script.rfind("# mothership test, recorded ", 0), 0u) << script;
   EXPECT_NE(script.find("\ntimer 3\n"), std::string::npos) << script;
-  EXPECT_NE(script.find("\nrand "), std::string::npos) << script;
+  // The draws follow from the seeds: the first game's, and the one the
+  // reset after the box took.
+  EXPECT_EQ(script.find("\nrand "), std::string::npos) << script;
+  EXPECT_NE(script.find("\nrules 1\nseed "), std::string::npos) << script;
+  EXPECT_NE(script.find("# GAME OVER: SCORE 1\nseed "), std::string::npos) << script;
 
   {
     std::ostringstream out, err;
@@ -236,7 +240,7 @@ TEST(Recording, AFullDiskStopsTheRecordingOnceAndNothingElse) {
   std::vector<std::string> complaints;
   Recorder recorder([&](const std::string& sentence) { complaints.push_back(sentence); });
   std::string error;
-  ASSERT_TRUE(recorder.Open("/dev/full", "test", 0, error)) << error;
+  ASSERT_TRUE(recorder.Open("/dev/full", "test", 0, 0, error)) << error;
   recorder.Key(true, kSpace, 0);
   recorder.Tick(TimerId::Timer2, true, 0, 0);
   ASSERT_TRUE(recorder.FlushDue().has_value());
