@@ -1,5 +1,6 @@
 #include "board/store.h"
 
+#include <libpq-fe.h>
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
@@ -27,6 +28,30 @@ std::string RandomHex(std::size_t bytes) {
     hex += two;
   }
   return hex;
+}
+
+// SOCI reads its connect string as keyword=value pairs, not as a URL: the
+// URL is read by libpq itself and handed on in that form.
+std::string PostgresKeywords(const std::string& url) {
+  char* error = nullptr;
+  PQconninfoOption* options = PQconninfoParse(url.c_str(), &error);
+  if (!options) {
+    const std::string why = error ? error : "out of memory";
+    PQfreemem(error);
+    throw BadDatabase("cannot read the database URL " + url + " (" + why + "); write it as postgresql://USER@HOST:PORT/NAME");
+  }
+  std::string keywords;
+  for (const PQconninfoOption* o = options; o->keyword; ++o) {
+    if (!o->val || !*o->val) continue;
+    std::string value;
+    for (const char* c = o->val; *c; ++c) {
+      if (*c == '\\' || *c == '\'') value += '\\';
+      value += *c;
+    }
+    keywords += std::string(keywords.empty() ? "" : " ") + o->keyword + "='" + value + "'";
+  }
+  PQconninfoFree(options);
+  return keywords;
 }
 
 constexpr const char* kRunColumns = "id, name, score, seed, seed_from_board, periods, rules, played_at, hidden";
@@ -90,7 +115,7 @@ Store::Store(const std::string& url, std::size_t sessions) : impl_(std::make_uni
   } else if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) {
     impl_->dialect = Dialect::postgresql;
     backend = &soci::postgresql;
-    connect = url;
+    connect = PostgresKeywords(url);
   } else {
     throw BadDatabase("--db must be sqlite:PATH or postgresql://..., not '" + url + "'");
   }
@@ -98,7 +123,9 @@ Store::Store(const std::string& url, std::size_t sessions) : impl_(std::make_uni
     for (std::size_t n = 0; n < sessions; ++n) {
       soci::session& sql = impl_->pool.at(n);
       sql.open(*backend, connect);
-      if (impl_->dialect == Dialect::sqlite) {
+      if (impl_->dialect == Dialect::postgresql) {
+        sql << "SET client_min_messages = WARNING";  // not the notices of IF NOT EXISTS
+      } else {
         sql << "PRAGMA journal_mode = WAL";
         sql << "PRAGMA synchronous = NORMAL";
         sql << "PRAGMA foreign_keys = ON";

@@ -37,6 +37,15 @@ inline std::string FreshDatabase(const std::string& kind) {
   return std::string(server) + "/" + name;
 }
 
+// One statement run on the board's database behind its back, as an
+// operator's mistake or a restore might: through sqlite3 or psql.
+inline bool BehindTheBoard(const std::string& db, const std::string& statement) {
+  const std::string command = db.rfind("sqlite:", 0) == 0
+                                  ? "sqlite3 '" + db.substr(7) + "' \"" + statement + "\""
+                                  : "psql -q -X '" + db + "' -c \"" + statement + "\"";
+  return std::system(command.c_str()) == 0;
+}
+
 // mothership-board with these arguments, its standard output read.
 inline int RunBoard(const std::vector<std::string>& args, std::string& out) {
   std::string command = BOARD_PATH;

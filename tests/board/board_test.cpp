@@ -138,6 +138,13 @@ TEST_P(BoardTest, ReplayIsTheJudgeAndEveryGameIsKeptOnce) {
   out.clear();
   EXPECT_EQ(harness::RunBoard({"verify", "--db", db}, out), 0) << out;
   EXPECT_NE(out.find("2 runs replayed, 0 differ"), std::string::npos) << out;
+  const std::string mine_id = std::to_string(mine.body["id"].get<long long>());
+  ASSERT_TRUE(harness::BehindTheBoard(db, "UPDATE runs SET score = 1000 WHERE id = " + mine_id));
+  out.clear();
+  EXPECT_EQ(harness::RunBoard({"verify", "--db", db}, out), 1) << out;
+  EXPECT_NE(out.find("run " + mine_id + ": stored with 1000, replays to " + std::to_string(own.score)),
+            std::string::npos)
+      << out;
   out.clear();
   EXPECT_EQ(harness::RunBoard({"hide", "--db", db, "999"}, out), 1) << out;
   EXPECT_NE(out.find("there is no run 999"), std::string::npos) << out;
