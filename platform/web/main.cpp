@@ -12,6 +12,7 @@
 #include "app/launch.h"
 #include "platform/web/web_runtime.h"
 #include "runtime/tick_log.h"
+#include "script/judged_game.h"
 #include "script/state.h"
 
 namespace {
@@ -26,6 +27,7 @@ struct Game {
 std::unique_ptr<Game> game;
 std::string said;   // what the last start had to say
 std::string state;  // the last state line asked for
+std::string cut;    // the last game cut out of a recording
 
 }  // namespace
 
@@ -102,6 +104,22 @@ EMSCRIPTEN_KEEPALIVE const char* ms_state() {
   state = ms::StateJson(game->launch.form(), game->runtime);
   return state.c_str();
 }
+// The first game of a recording, as a score board takes it: from its rules
+// and seed up to the tick that brought its GAME OVER box, with the box's
+// comment. Empty, with the reason in ms_said(), when it holds no such game.
+EMSCRIPTEN_KEEPALIVE const char* ms_cut_game(const char* recording) {
+  ms::JudgedGame game;
+  std::string error;
+  if (ms::JudgeGame(recording ? recording : "", ms::GameLimits{}, game, error)) {
+    cut = game.text;
+    said.clear();
+  } else {
+    cut.clear();
+    said = error;
+  }
+  return cut.c_str();
+}
+
 // Whether a replay is still playing.
 EMSCRIPTEN_KEEPALIVE int ms_replaying() { return game->runtime.replaying() ? 1 : 0; }
 // Writes out what the recording holds so far, for the page to read its file.
