@@ -276,6 +276,13 @@ bool Server::Serve(std::string& why) {
     why = "the site's folder " + impl_->settings.site + " cannot be read; build it with tools/build-web";
     return false;
   }
+  // The site's files as a browser must be told of them: the module streams
+  // only as application/wasm, and a script runs only as JavaScript.
+  for (const auto& [ext, type] : {std::pair{"wasm", "application/wasm"}, {"js", "text/javascript"},
+                                  {"mjs", "text/javascript"}, {"webmanifest", "application/manifest+json"},
+                                  {"html", "text/html; charset=utf-8"}, {"css", "text/css"}, {"sim", "text/plain"}}) {
+    http.set_file_extension_and_mimetype_mapping(ext, type);
+  }
   // Port 0: any free one, as the tests ask.
   int port = impl_->settings.port;
   const bool bound = port == 0 ? (port = http.bind_to_any_port(impl_->settings.host)) > 0

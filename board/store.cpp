@@ -127,7 +127,7 @@ Store::Store(const std::string& url, std::size_t sessions) : impl_(std::make_uni
         sql << "SET client_min_messages = WARNING";  // not the notices of IF NOT EXISTS
       } else {
         sql << "PRAGMA journal_mode = WAL";
-        sql << "PRAGMA synchronous = NORMAL";
+        sql << "PRAGMA synchronous = FULL";  // a game answered 201 survives a power cut
         sql << "PRAGMA foreign_keys = ON";
       }
     }
