@@ -379,6 +379,13 @@ test('the picture stays on screen when the layout changes under it', async () =>
     { what: 'the canvas shown again', change: () => style('#screen', 'display', 'block') },
     { what: 'the box around it hidden', change: () => style('main', 'display', 'none'), hidden: true },
     { what: 'the box around it shown again', change: () => style('main', 'display', '') },
+    // Within one task no observer of sizes or of what is on screen sees it.
+    { what: 'the canvas hidden and shown within one task', change: () => p.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      canvas.style.display = 'none';
+      void canvas.offsetWidth;
+      canvas.style.display = 'block';
+    }) },
     { what: 'the window made smaller', change: () => viewport(p, { width: 701, height: 1001 }) },
     { what: 'the window made larger', change: () => viewport(p, { width: 800, height: 1300 }) },
   ];

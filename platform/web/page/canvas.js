@@ -1,5 +1,10 @@
 // The canvas: sized to a whole number of device pixels per game pixel,
 // placed on whole device pixels, and the module's frame put on it.
+//
+// Whatever may move the canvas or drop its picture (the window, the zoom,
+// a class, a neighbour's size, the page shown again) only asks for an
+// update, and the updates asked for within a frame are one: the layout is
+// read and written a few times, and the frame put once, per change.
 import { game } from './game.js';
 
 export const canvas = document.getElementById('screen');
@@ -14,14 +19,44 @@ const thrust = document.getElementById('thrust');
 export const coarse = window.matchMedia('(pointer: coarse)');
 const landscape = window.matchMedia('(orientation: landscape)');
 
+let asked = 0;        // the animation frame an update waits for
+let lost = false;     // the picture may have been dropped: put it again
+let wanted = { width: 0, height: 0 };  // the canvas's box, in device pixels
+const written = {};   // the styles last written, so that an update writes only what changed
+let offset = false;   // the canvas is moved off where layout put it
+// The canvas's style and class, and those of every box around it.
+const restyled = new MutationObserver(repaint);
+
+// Asks for an update in the next frame; `drop` when the engine may have
+// dropped the picture.
+function update(drop) {
+  lost = lost || drop === true;
+  if (!asked) asked = requestAnimationFrame(refit);
+}
+
+// The window, the zoom or what shares the page changed: the picture is
+// fitted again in the next frame.
+export function fit() {
+  update(true);
+}
+
+function style(element, property, value) {
+  const key = element.id + '.' + property;
+  if (written[key] === value) return false;
+  written[key] = value;
+  element.style[property] = value;
+  return true;
+}
+
 // The largest whole number of device pixels per game pixel that fits the
 // window. On a desk the canvas is centred, with the bar at the bottom and
 // the problem at the top clear of it (in fullscreen the bar is hidden);
 // on a touch screen it also leaves the buttons their room, beside it in
 // landscape and under it in portrait.
-let wanted = { width: 0, height: 0 };  // the canvas's box, in device pixels
-export function fit() {
-  document.body.classList.toggle('touch', coarse.matches);
+function refit() {
+  asked = 0;
+  const body = document.body;
+  if (body.classList.contains('touch') !== coarse.matches) body.classList.toggle('touch', coarse.matches);
   const ratio = window.devicePixelRatio || 1;
   const told = problem.hidden ? 0 : problem.offsetHeight;
   let width = window.innerWidth, height = window.innerHeight;
@@ -35,10 +70,13 @@ export function fit() {
   }
   const scale = Math.max(1, Math.floor(Math.min(width * ratio / canvas.width, height * ratio / canvas.height)));
   wanted = { width: canvas.width * scale, height: canvas.height * scale };
-  canvas.style.width = cssLength(wanted.width, ratio);
-  canvas.style.height = cssLength(wanted.height, ratio);
-  place();
+  let moved = style(canvas, 'width', cssLength(wanted.width, ratio));
+  moved = style(canvas, 'height', cssLength(wanted.height, ratio)) || moved;
+  moved = place(ratio, moved) || moved;
   watchRatio(ratio);
+  if (lost || moved) draw(true);
+  lost = false;
+  restyled.takeRecords();  // the page's own changes above are this update's
 }
 
 // A length of device pixels in CSS pixels. Engines lay out in steps of
@@ -53,14 +91,20 @@ function cssLength(devicePixels, ratio) {
 // Where layout put the canvas (centred, it may start between two device
 // pixels, where an engine blurs, drops or repeats a row of the picture),
 // it is moved on by less than a device pixel to the next whole one, as
-// the engine reports its box, and the frame is put again.
-function place() {
-  const ratio = window.devicePixelRatio || 1;
-  canvas.style.left = canvas.style.top = '0px';
-  const box = canvas.getBoundingClientRect();
-  canvas.style.left = cssLength(onward(box.left * ratio), ratio);
-  canvas.style.top = cssLength(onward(box.top * ratio), ratio);
-  repaint();
+// the engine reports its box. A canvas on whole pixels already stays;
+// true when it moved.
+function place(ratio, resized) {
+  let box = canvas.getBoundingClientRect();
+  if (!resized && whole(box.left * ratio) && whole(box.top * ratio)) return false;
+  if (offset) {
+    canvas.style.left = canvas.style.top = '0px';
+    box = canvas.getBoundingClientRect();
+  }
+  const left = onward(box.left * ratio), top = onward(box.top * ratio);
+  canvas.style.left = cssLength(left, ratio);
+  canvas.style.top = cssLength(top, ratio);
+  offset = true;
+  return true;
 }
 
 // From a device pixel position to the next whole one; nothing when it is
@@ -70,21 +114,26 @@ function onward(at) {
   return off < 1 / 512 || off > 1 - 1 / 512 ? 0 : off;
 }
 
+function whole(at) {
+  return onward(at) === 0;
+}
+
 // The engine's own word on the canvas's box in device pixels, where it
 // gives it (Chromium, Firefox): should a length still land a pixel off,
 // it is asked for a quarter of a device pixel nearer, which any engine's
-// rounding takes to the pixel wanted.
+// rounding takes to the pixel wanted. True when it was.
 function measured(entry) {
   const size = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
-  if (!size || !size.inlineSize || !wanted.width) return;
+  if (!size || !size.inlineSize || !wanted.width) return false;
   const ratio = window.devicePixelRatio || 1;
   // A box of another size is one from before the window last changed.
-  const nudge = function (got, want, style) {
-    if (Math.abs(got - want) !== 1) return;
-    canvas.style[style] = cssLength(want + (want - got) / 4, ratio);
+  const nudge = function (got, want, property) {
+    if (Math.abs(got - want) !== 1) return false;
+    canvas.style[property] = written['screen.' + property] = cssLength(want + (want - got) / 4, ratio);
+    return true;
   };
-  nudge(size.inlineSize, wanted.width, 'width');
-  nudge(size.blockSize, wanted.height, 'height');
+  const wide = nudge(size.inlineSize, wanted.width, 'width');
+  return nudge(size.blockSize, wanted.height, 'height') || wide;
 }
 
 // The ratio changes with the browser's zoom, and with the screen when the
@@ -101,7 +150,7 @@ function watchRatio(ratio) {
 // Puts the whole frame on the canvas when `all`; otherwise only when it changed.
 export function draw(all) {
   const module = game.module;
-  if (!module._ms_changed() && !all) return;
+  if (!game.running || (!module._ms_changed() && !all)) return;
   const width = module._ms_width(), height = module._ms_height();
   const pixels = new Uint8ClampedArray(module.HEAPU8.buffer, module._ms_pixels(), width * height * 4);
   context.putImageData(new ImageData(pixels, width, height), 0, 0);
@@ -109,32 +158,33 @@ export function draw(all) {
 
 // An engine may drop what a canvas shows (WebKit shows it black) once its
 // box is rebuilt: a class switch, a resize, the canvas or a box around it
-// hidden and shown, the page back from the back-forward cache or its tab
-// shown again. The page draws only when the game reports a change, which
-// the title card and the GAME OVER box never do; so after any of these
-// the whole frame is put again, now and in each of the next two frames,
-// once the engine has built the new layout and shown it.
-let repaintFrame = 0;
+// hidden and shown (even within one task, which no observer of sizes or
+// of what is on screen sees), the page back from the back-forward cache or
+// its tab shown again. The page draws only when the game reports a change,
+// which the title card and the GAME OVER box never do; so after any of
+// these the whole frame is put again, once the engine has the new layout.
 export function repaint() {
-  if (!game.running) return;
-  void canvas.offsetWidth;  // the new layout first
-  draw(true);
-  if (repaintFrame) return;
-  let frames = 2;
-  repaintFrame = requestAnimationFrame(function again() {
-    if (game.running) draw(true);
-    repaintFrame = --frames > 0 ? requestAnimationFrame(again) : 0;
-  });
+  update(true);
 }
 // The canvas itself is watched: its box resized, or shown again after it
 // or a box around it was hidden, whatever hid it; and what shares the
-// page with it, which moves it when its own size changes.
+// page with it, which moves it when its own size changes. The canvas's own
+// box at the size just asked for is the update that asked for it.
 if (window.ResizeObserver) {
+  let shown = false;  // the canvas had a box when last seen
   const resized = new ResizeObserver(function (entries) {
+    let moved = false, back = false;
     for (const entry of entries) {
-      if (entry.target === canvas) measured(entry);
+      if (entry.target !== canvas) {
+        moved = true;
+        continue;
+      }
+      const now = entry.contentRect.width > 0;
+      back = back || (now && !shown);
+      shown = now;
+      moved = moved || measured(entry) || !entry.devicePixelContentBoxSize;
     }
-    place();
+    if (moved || back) update(back);
   });
   try {
     resized.observe(canvas, { box: 'device-pixel-content-box' });
@@ -148,7 +198,9 @@ if (window.IntersectionObserver) {
     if (entries.some(function (entry) { return entry.isIntersecting; })) repaint();
   }).observe(canvas);
 }
-new MutationObserver(place).observe(document.body, { attributes: true, attributeFilter: ['class'] });
+for (let element = canvas; element; element = element.parentElement) {
+  restyled.observe(element, { attributes: true, attributeFilter: ['class', 'style', 'hidden'] });
+}
 document.addEventListener('visibilitychange', function () {
   if (!document.hidden) repaint();
 });
