@@ -66,7 +66,7 @@ set(PAGE_FILES ${CMAKE_SOURCE_DIR}/platform/web/index.html
                ${CMAKE_SOURCE_DIR}/platform/web/app.js ${CMAKE_SOURCE_DIR}/platform/web/manifest.webmanifest)
 # The page's script, an ES module for each of its jobs; main.js starts it.
 set(PAGE_MODULES)
-foreach(name main game canvas problem loop keys fullscreen touch pads session recordings)
+foreach(name main game canvas problem loop keys fullscreen touch pads session recordings api tickets board offer)
   list(APPEND PAGE_MODULES ${CMAKE_SOURCE_DIR}/platform/web/page/${name}.js)
 endforeach()
 # The offline page opens from disk, where a browser fetches no module: its

@@ -6,7 +6,12 @@
 // desktop presets. Performance is printed, not held to: Lighthouse times
 // the page's work on this machine, which other builds share.
 //
-// usage: node --test audit.test.mjs   with SITE (build-web/site) in the environment.
+// The game's pages are served with the board behind them (the main build's
+// mothership-board, on loopback, with a game on it), as a host runs it.
+//
+// usage: node --test audit.test.mjs   with SITE (build-web/site) and
+// NATIVE_SIM (the main build's mothership-sim, beside which the board server
+// is), or BOARD naming the board server, in the environment.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -14,25 +19,38 @@ import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import lighthouse, { desktopConfig } from 'lighthouse';
-import { cannot, launch, serve, pageReady } from './harness.mjs';
+import { cannot, launch, serve, pageReady, playToGameOver, startBoard } from './harness.mjs';
 
 const site = process.env.SITE;
-assert.ok(site, 'set SITE');
+assert.ok(site && (process.env.BOARD || process.env.NATIVE_SIM), 'set SITE, and NATIVE_SIM or BOARD');
+const boardBinary = process.env.BOARD || path.join(path.dirname(process.env.NATIVE_SIM), 'mothership-board');
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const only = cannot('cdp') && 'the audits run in Chromium';
 
-let server, browser, scratch;
+let server, browser, scratch, board;
 
 before(async () => {
   if (only) return;
   scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'mothership-audit-'));
-  server = await serve(site, '127.0.0.1', { compress: true });
+  board = await startBoard(boardBinary, site, scratch);
+  server = await serve(site, '127.0.0.1', { compress: true, board: board.url });
   server.extra.set('/gameover.sim', fs.readFileSync(path.join(import.meta.dirname, '..', 'data', 'recordings', 'gameover.sim'), 'utf8'));
   browser = await launch(scratch);
+  // A game on the board, put there through the page, so that it shows a row.
+  const p = await browser.newPage();
+  await pageReady(p, server.url);
+  await playToGameOver(p);
+  await p.keyboard.press('Enter');
+  await p.waitForSelector('#offer:not([hidden])');
+  await p.type('#offer-name', 'Audit');
+  await p.keyboard.press('Enter');
+  await p.waitForSelector('#scores tbody tr', { timeout: 10000 });
+  await p.close();
 });
 
 after(async () => {
   await browser?.close();
+  await board?.close();
   server?.close();
   if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
 });
@@ -47,6 +65,12 @@ const LAYOUTS = [
 const PAGES = [
   { name: 'the game', path: '', ready: (p) => p.waitForFunction(() => window.mothership) },
   { name: 'the GAME OVER box', path: '?replay=gameover.sim', ready: (p) => p.waitForSelector('#box[open]', { timeout: 20000 }) },
+  { name: 'the board\'s offer', path: '', ready: async (p) => {
+    await p.waitForSelector('#scores tbody tr', { timeout: 10000 });
+    await playToGameOver(p);
+    await p.keyboard.press('Enter');
+    await p.waitForSelector('#offer:not([hidden])');
+  } },
   { name: 'the offline page', path: 'mothership-offline.html', ready: (p) => p.waitForFunction(() => window.mothership) },
   { name: 'the licences', path: 'licences.html', ready: () => {} },
 ];
@@ -79,7 +103,7 @@ test('Lighthouse scores 100 in accessibility, best practices and SEO, on both pr
   const port = Number(new URL(browser.wsEndpoint()).port);
   const short = [];
   for (const preset of [{ name: 'mobile', config: undefined }, { name: 'desktop', config: desktopConfig }]) {
-    for (const page of PAGES.filter((p) => p.name !== 'the GAME OVER box')) {
+    for (const page of PAGES.filter((p) => !['the GAME OVER box', 'the board\'s offer'].includes(p.name))) {
       const result = await lighthouse(server.url + page.path, { port, logLevel: 'error', onlyCategories: CATEGORIES },
                                       preset.config);
       const lhr = result.lhr;

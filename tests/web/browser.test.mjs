@@ -386,6 +386,16 @@ test('the picture stays on screen when the layout changes under it', async () =>
       void canvas.offsetWidth;
       canvas.style.display = 'block';
     }) },
+    // What the board does to the page, through its own modules.
+    { what: 'the board offering a game', change: () => p.evaluate(async () => {
+      (await import('./page/offer.js')).offer({ recording: '', token: null,
+                                                 label: 'A game offered to the board, long enough to wrap in its column.' });
+    }) },
+    { what: 'the board telling a sentence', change: () => p.evaluate(async () => {
+      (await import('./page/board.js')).tell('A sentence of the board\'s, long enough to wrap in its column beside the picture.');
+    }) },
+    { what: 'the board offering nothing', change: () => p.evaluate(() => { document.getElementById('offer').hidden = true; }) },
+    { what: 'the board folded away in a narrow window', change: () => viewport(p, { width: 420, height: 1300 }) },
     { what: 'the window made smaller', change: () => viewport(p, { width: 701, height: 1001 }) },
     { what: 'the window made larger', change: () => viewport(p, { width: 800, height: 1300 }) },
   ];
@@ -549,8 +559,10 @@ test('a key let go of in another tab is let go of in the game', { skip: cannot('
 test("the page's icon is the game's own, and nothing the pages ask for is missing", { skip: cannot('network') }, async () => {
   const p = await browser.newPage();
   const missing = [];
-  p.on('response', (r) => { if (r.status() >= 400) missing.push(`${r.status()} ${r.url()}`); });
-  p.on('requestfailed', (r) => missing.push(`${r.failure()?.errorText} ${r.url()}`));
+  // A static host has no board: the page asks for it and plays on without it.
+  const board = (url) => new URL(url).pathname.startsWith('/api/');
+  p.on('response', (r) => { if (r.status() >= 400 && !board(r.url())) missing.push(`${r.status()} ${r.url()}`); });
+  p.on('requestfailed', (r) => { if (!board(r.url())) missing.push(`${r.failure()?.errorText} ${r.url()}`); });
   await p.goto(server.url, { waitUntil: 'networkidle0' });
   await p.waitForFunction(() => window.mothership, { timeout: 20000 });
   const icon = await p.$eval('link[rel="icon"]', (link) => link.href);
@@ -802,10 +814,12 @@ test('a pad plays through the Gamepad API, as the keys it stands for', { skip: c
     await plug(true);
   });
 
+  let padGame = '';  // the game the pad played, to its box
   await t.test('A closes the GAME OVER box without starting a game, and Start starts one', async () => {
     await setPad({ buttons: { [RIGHT]: true } });
     await p.waitForSelector('#box[open]', { timeout: 15000 });
     await setPad({ buttons: { [RIGHT]: false } });
+    padGame = await p.evaluate(() => window.mothership.recording());
     assert.equal(await p.$eval('#box', (box) => box.open), true, 'the box closed on its own');
     await setPad({ buttons: { [A]: true } });
     await boxClosed(p);
@@ -816,11 +830,13 @@ test('a pad plays through the Gamepad API, as the keys it stands for', { skip: c
     assert.equal((await state(p)).mode, 1);
   });
 
-  await t.test('the recording holds the pad as keys, and the simulator replays it to the same state', async () => {
-    const played = await p.evaluate(() => ({ state: window.mothership.state(), recording: window.mothership.recording() }));
-    for (const key of ['down 90', 'up 90', 'down 39', 'up 39', 'down 37', 'up 37', 'down 13', 'up 13']) {
-      assert.match(played.recording, new RegExp(`^${key}$`, 'm'));
+  // Each game the player starts is a recording of its own (see page/session.js).
+  await t.test('the recordings hold the pad as keys, and the simulator replays them to the same state', async () => {
+    for (const key of ['down 90', 'up 90', 'down 39', 'up 39', 'down 37', 'up 37']) {
+      assert.match(padGame, new RegExp(`^${key}$`, 'm'));
     }
+    const played = await p.evaluate(() => ({ state: window.mothership.state(), recording: window.mothership.recording() }));
+    for (const key of ['down 13', 'up 13']) assert.match(played.recording, new RegExp(`^${key}$`, 'm'));
     assert.equal(nativeEnd(played.recording), played.state);
   });
   await p.close();
@@ -854,7 +870,7 @@ test('a touch screen plays with buttons of its own', { skip: cannot('touch') }, 
       const scale = await shownScale(p);
       assert.deepEqual([scale.x, scale.y], [s.scale, s.scale], s.what);
       const boxes = await p.evaluate(() => ['#screen', '#steer button[data-key="37"]', '#steer button[data-key="39"]',
-                                            '#thrust button', '#bar'].map((q) => document.querySelector(q).getBoundingClientRect().toJSON()));
+                                            '#thrust button', '#bar', '#board'].map((q) => document.querySelector(q).getBoundingClientRect().toJSON()));
       const scrolls = await p.evaluate(() => [document.scrollingElement.scrollWidth > innerWidth,
                                               document.scrollingElement.scrollHeight > innerHeight]);
       assert.deepEqual(scrolls, [false, false], `${s.what}: the page scrolls`);
@@ -918,18 +934,21 @@ test('a touch screen plays with buttons of its own', { skip: cannot('touch') }, 
     const steering = await p.touchscreen.touchStart(...right);
     await p.waitForSelector('#box[open]', { timeout: 15000 });
     await steering.end();  // lifted over the box: the game hears nothing of it
+    const played = await p.evaluate(() => window.mothership.recording());
     await p.touchscreen.tap(...await centre('#box-ok'));
     await boxClosed(p);
     assert.equal((await state(p)).mode, 0);
     // The button the finger left while the box was up takes the next one:
     // its key starts the game (which steers only once its descent is over).
+    // The next game is a recording of its own (see page/session.js).
     const again = await p.touchscreen.touchStart(...right);
     assert.equal((await state(p)).mode, 1);
-    assert.match((await p.evaluate(() => window.mothership.recording())).split('# GAME OVER')[1], /^down 39$/m);
+    const next = await p.evaluate(() => window.mothership.recording());
+    assert.match(next, /^down 39$/m);
+    assert.doesNotMatch(next, /^# GAME OVER/m);
     await again.end();
-    const recording = await p.evaluate(() => window.mothership.recording());
     for (const key of ['down 32', 'up 32', 'down 90', 'up 90', 'down 39', 'up 39', 'down 37', 'up 37']) {
-      assert.match(recording, new RegExp(`^${key}$`, 'm'));
+      assert.match(played, new RegExp(`^${key}$`, 'm'));
     }
   });
   await p.close();

@@ -60,7 +60,11 @@ const COMPRESSED = new Set(['.html', '.js', '.css', '.wasm', '.txt', '.ttf', '.s
 // network that breaks; server.cut() ends every connection and takes no
 // more, as a lost network. With `compress`, files go out gzipped, as
 // a static host serves them.
-export function serve(root, host = '127.0.0.1', { compress = false } = {}) {
+//
+// With `board` (the address of a running mothership-board; server.board
+// changes it), /api/ goes to that board, as a host's proxy in front of it
+// passes it on.
+export function serve(root, host = '127.0.0.1', { compress = false, board = null } = {}) {
   const extra = new Map();
   const dropped = new Set();
   const requests = [];
@@ -69,6 +73,15 @@ export function serve(root, host = '127.0.0.1', { compress = false } = {}) {
     requests.push(name);
     if (dropped.has(name)) {
       req.socket.destroy();
+      return;
+    }
+    if (server.board && name.startsWith('/api/')) {
+      const onward = http.request(new URL(req.url, server.board), { method: req.method, headers: req.headers }, (answer) => {
+        res.writeHead(answer.statusCode, answer.headers);
+        answer.pipe(res);
+      });
+      onward.on('error', () => res.writeHead(502).end());
+      req.pipe(onward);
       return;
     }
     if (extra.has(name)) {
@@ -91,6 +104,7 @@ export function serve(root, host = '127.0.0.1', { compress = false } = {}) {
     fs.createReadStream(file).pipe(res);
   });
   server.extra = extra;
+  server.board = board;
   server.dropped = dropped;
   server.requests = requests;
   server.cut = () => new Promise((resolve) => {
@@ -103,6 +117,40 @@ export function serve(root, host = '127.0.0.1', { compress = false } = {}) {
       resolve(server);
     });
   });
+}
+
+// The board server of the main build (build/mothership-board, beside the
+// simulator), serving this site and its API on a free loopback port, on a
+// SQLite file of its own in scratch (or on `db`, one it used before).
+// Resolves once it answers.
+export async function startBoard(binary, site, scratch, db = null) {
+  if (!fs.existsSync(binary)) throw new Error(`no board server at ${binary}; build the main build (./test main)`);
+  const port = await freePort();
+  db ??= path.join(fs.mkdtempSync(path.join(scratch, 'board-')), 'board.sqlite');
+  const log = [];
+  const child = spawn(binary, ['serve', '--db', `sqlite:${db}`, '--port', String(port), '--site', site],
+                      { stdio: ['ignore', 'pipe', 'pipe'] });
+  child.stdout.on('data', (d) => log.push(String(d)));
+  child.stderr.on('data', (d) => log.push(String(d)));
+  const url = `http://127.0.0.1:${port}/`;
+  for (let n = 0; ; ++n) {
+    if (child.exitCode !== null) throw new Error(`the board server ended (${child.exitCode}): ${log.join('')}`);
+    try {
+      if ((await fetch(url + 'api/scores?limit=1&offset=0')).ok) break;
+    } catch (e) {
+      // not listening yet
+    }
+    if (n > 200) throw new Error(`the board server did not answer in 10 s: ${log.join('')}`);
+    await sleep(50);
+  }
+  return {
+    url, db, log,
+    close: () => new Promise((resolve) => {
+      if (child.exitCode !== null) return resolve();
+      child.on('exit', resolve);
+      child.kill();
+    }),
+  };
 }
 
 // The engine's browser, with nothing that reaches out of the machine.
@@ -164,6 +212,17 @@ export async function pageReady(page, url) {
   } catch (e) {
     throw new Error(`the game did not start: ${problems.join('; ') || e}`);
   }
+}
+
+// Plays a game in the page to its GAME OVER box: any key starts it, and
+// once the descent is over the craft steers into the right wall, where
+// the first enemies pass in its rows.
+export async function playToGameOver(page) {
+  await page.keyboard.press(' ');
+  await page.waitForFunction(() => JSON.parse(window.mothership.state()).timers[0] === 1, { timeout: 5000 });
+  await page.keyboard.down('ArrowRight');
+  await page.waitForSelector('#box[open]', { timeout: 15000 });
+  await page.keyboard.up('ArrowRight');
 }
 
 // The canvas's own pixels, RGBA; handed over as base64, which every driver

@@ -1,5 +1,6 @@
 // The canvas: sized to a whole number of device pixels per game pixel,
-// placed on whole device pixels, and the module's frame put on it.
+// placed on whole device pixels, and the module's frame put on it; the
+// board beside it (under it on an upright touch screen) where there is room.
 //
 // Whatever may move the canvas or drop its picture (the window, the zoom,
 // a class, a neighbour's size, the page shown again) only asks for an
@@ -13,11 +14,18 @@ const problem = document.getElementById('problem');
 const bar = document.getElementById('bar');
 const steer = document.getElementById('steer');
 const thrust = document.getElementById('thrust');
+const board = document.getElementById('board');
 
 // A phone or a tablet: its primary pointer is a finger. A laptop with a
 // touch screen keeps the keyboard's page.
 export const coarse = window.matchMedia('(pointer: coarse)');
 const landscape = window.matchMedia('(orientation: landscape)');
+
+// The room the board needs, in CSS pixels: beside the picture on a desk
+// (the room left beside a picture twice the game's size in a window 800
+// pixels wide), under it on an upright touch screen (a few rows).
+const BOARD_BESIDE = 148;
+const BOARD_UNDER = 100;
 
 let asked = 0;        // the animation frame an update waits for
 let lost = false;     // the picture may have been dropped: put it again
@@ -49,26 +57,37 @@ function style(element, property, value) {
 }
 
 // The largest whole number of device pixels per game pixel that fits the
-// window. On a desk the canvas is centred, with the bar at the bottom and
-// the problem at the top clear of it (in fullscreen the bar is hidden);
+// window, leaving the board its room when there is any for it. On a desk
+// the canvas is centred with the board beside it, the bar at the bottom
+// and the problem at the top clear of it (in fullscreen the game is alone);
 // on a touch screen it also leaves the buttons their room, beside it in
-// landscape and under it in portrait.
+// landscape and under it in portrait, with the board under the picture or
+// above the right thumb's button.
 function refit() {
   asked = 0;
   const body = document.body;
   if (body.classList.contains('touch') !== coarse.matches) body.classList.toggle('touch', coarse.matches);
   const ratio = window.devicePixelRatio || 1;
+  const full = Boolean(document.fullscreenElement);
   const told = problem.hidden ? 0 : problem.offsetHeight;
   let width = window.innerWidth, height = window.innerHeight;
+  let beside = 0, under = 0;  // the board's room, taken when it leaves the picture a scale
   if (!coarse.matches) {
     height -= 2 * Math.max(bar.offsetHeight, told);
+    if (!full) beside = BOARD_BESIDE;
   } else if (landscape.matches) {
     width -= steer.offsetWidth + thrust.offsetWidth;
     height -= told;
   } else {
     height -= told + Math.max(steer.offsetHeight, thrust.offsetHeight) + bar.offsetHeight;
+    if (!full) under = BOARD_UNDER;
   }
-  const scale = Math.max(1, Math.floor(Math.min(width * ratio / canvas.width, height * ratio / canvas.height)));
+  const fits = function (w, h) { return Math.floor(Math.min(w * ratio / canvas.width, h * ratio / canvas.height)); };
+  let scale = fits(width - beside, height - under);
+  const folded = scale < 1 && (beside > 0 || under > 0);
+  if (folded) scale = fits(width, height);
+  scale = Math.max(1, scale);
+  if (body.classList.contains('board-folded') !== folded) body.classList.toggle('board-folded', folded);
   wanted = { width: canvas.width * scale, height: canvas.height * scale };
   let moved = style(canvas, 'width', cssLength(wanted.width, ratio));
   moved = style(canvas, 'height', cssLength(wanted.height, ratio)) || moved;
@@ -191,7 +210,7 @@ if (window.ResizeObserver) {
   } catch (error) {
     resized.observe(canvas);  // an engine that does not report device pixels
   }
-  for (const neighbour of [bar, problem, steer, thrust]) resized.observe(neighbour);
+  for (const neighbour of [bar, problem, steer, thrust, board]) resized.observe(neighbour);
 }
 if (window.IntersectionObserver) {
   new IntersectionObserver(function (entries) {

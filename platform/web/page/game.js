@@ -7,6 +7,9 @@ export const game = {
   // From showModal until the close event: the dialog is no longer open
   // before that event arrives, but the module learns of it only then.
   boxUp: false,
+  // The game on the page: the player's own (not a replay), on this seed,
+  // with the board's token for it (null on the page's own seed).
+  session: { own: false, seed: null, token: null },
 };
 
 // What the page holds down for the game besides the keyboard (the touch

@@ -19,8 +19,11 @@ function shiftState(event) {
   return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
 }
 
+// The board's name field and buttons have their keys to themselves.
+const board = document.getElementById('board');
+
 function onKey(event, down) {
-  if (!game.running) return;
+  if (!game.running || board.contains(event.target)) return;
   const code = virtualKey(event);
   // F11 is the game's own toggle: the browser's would fight the page's.
   if (code === F11) event.preventDefault();

@@ -12,6 +12,13 @@ const boxTold = document.getElementById('box-told');
 let timer = 0;
 let toldScore = 0;  // the score a screen reader last heard
 
+// What else the page does as a GAME OVER box comes up and once it has
+// gone: `closed` returns true when it took the game on itself.
+let watcher = { opened: function () {}, closed: function () { return false; } };
+export function watchBox(opened, closed) {
+  watcher = { opened: opened, closed: closed };
+}
+
 // Runs the ticks that are due, shows the frame, and waits for the next due
 // time, which the module keeps on an absolute schedule.
 export function run() {
@@ -71,6 +78,7 @@ function openBox() {
   requestAnimationFrame(function () {
     if (game.boxUp) boxTold.textContent = caption + ', ' + text;
   });
+  watcher.opened();
 }
 
 // What the picture shows in numbers, for a screen reader to read out
@@ -90,7 +98,7 @@ box.addEventListener('close', function () {
   draw();
   if (game.module._ms_box_open()) {
     openBox();
-  } else {
+  } else if (!watcher.closed()) {
     run();
   }
 });

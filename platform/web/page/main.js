@@ -3,13 +3,16 @@
 // buttons, one module each. The rules and the run time are in the module
 // (createMothership, from mothership.js), and so is what a pad's buttons
 // and the fullscreen keys mean: the page only reads them and answers.
+import { refresh } from './board.js';
 import { fit } from './canvas.js';
 import { toggleFullscreen } from './fullscreen.js';
 import { game } from './game.js';
 import './keys.js';
+import { watchBox } from './loop.js';
+import { offer } from './offer.js';
 import { say } from './problem.js';
 import { chooseRecording, fetchRecording, saveRecording } from './recordings.js';
-import { play, recording } from './session.js';
+import { askAhead, firstGame, play, recording, renew } from './session.js';
 import './touch.js';
 
 // The controls hand the keyboard straight back to the game, or Space
@@ -26,8 +29,27 @@ control('fullscreen', toggleFullscreen);
 control('replay', chooseRecording);
 control('save', saveRecording);
 
+// The player's own game over: its first game's recording is offered to the
+// board while the box is up, and the board's seed for the next game is
+// asked for; once the box goes, the next game is a session of its own.
+watchBox(function () {
+  if (!game.session.own || game.replaying) return;
+  const cut = firstGame(recording());
+  if (cut.recording) {
+    offer({ recording: cut.recording, token: game.session.token,
+            label: 'Your game scored ' + game.module._ms_score() + (game.session.token ? '.' : ', on a seed of its own.') });
+  }
+  askAhead();
+}, function () {
+  if (game.replaying) return false;
+  renew();
+  return true;
+});
+
 fit();
 createMothership().then(function (module) {
+  // After the game's first frame, out of its way.
+  setTimeout(refresh, 0);
   game.module = module;
   module.state = function () { return module.UTF8ToString(module._ms_state()); };
   module.recording = recording;

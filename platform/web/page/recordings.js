@@ -2,7 +2,9 @@
 // with the bar's button or dropped on the page, and this game saved.
 import { game } from './game.js';
 import { say } from './problem.js';
-import { play, recording } from './session.js';
+import { tell } from './board.js';
+import { offer } from './offer.js';
+import { firstGame, play, recording } from './session.js';
 
 // Marks the service worker's answer when the network cannot be reached.
 const OFFLINE_HEADER = 'X-Mothership-Offline';
@@ -44,9 +46,17 @@ export function fetchRecording(name) {
     });
 }
 
+// A file given to the page replays, and its first game, when it holds one
+// that ends, is offered to the board on its own seed.
 function replayFile(file) {
   file.text().then(function (text) {
     play(text, file.name);
+    const cut = firstGame(text);
+    if (cut.recording) {
+      offer({ recording: cut.recording, token: null, label: 'The recording ' + file.name + ', on a seed of its own.' });
+    } else {
+      tell('The recording ' + file.name + ' cannot go on the board: ' + cut.why.replace(/\.?$/, '.'));
+    }
   }, function (error) {
     say('The recording ' + file.name + ' could not be read (' + error.message + '); choose it again.');
   });
