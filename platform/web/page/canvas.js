@@ -48,6 +48,14 @@ export function fit() {
   update(true);
 }
 
+// Fitted at once, as the page starts: the game is never shown at a size
+// of the canvas's own, whenever an engine runs its first frame.
+export function fitNow() {
+  if (asked) cancelAnimationFrame(asked);
+  lost = true;
+  refit();
+}
+
 function style(element, property, value) {
   const key = element.id + '.' + property;
   if (written[key] === value) return false;

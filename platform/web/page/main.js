@@ -4,7 +4,7 @@
 // (createMothership, from mothership.js), and so is what a pad's buttons
 // and the fullscreen keys mean: the page only reads them and answers.
 import { refresh } from './board.js';
-import { fit } from './canvas.js';
+import { fitNow } from './canvas.js';
 import { toggleFullscreen } from './fullscreen.js';
 import { game } from './game.js';
 import './keys.js';
@@ -46,7 +46,7 @@ watchBox(function () {
   return true;
 });
 
-fit();
+fitNow();
 createMothership().then(function (module) {
   // After the game's first frame, out of its way.
   setTimeout(refresh, 0);
