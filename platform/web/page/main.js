@@ -47,7 +47,14 @@ watchBox(function () {
 });
 
 fitNow();
+// The first game's seed is asked for while the module loads, so that the
+// game starts once, on the board's seed, whenever the board answers in
+// time; a slower answer replaces the seed on the title card.
+const FIRST_SEED_WAIT_MS = 1500;
+const firstSeed = Promise.race([askAhead(), new Promise(function (resolve) { setTimeout(resolve, FIRST_SEED_WAIT_MS); })]);
 createMothership().then(function (module) {
+  return firstSeed.then(function () { return module; });
+}).then(function (module) {
   // After the game's first frame, out of its way.
   setTimeout(refresh, 0);
   game.module = module;

@@ -21,7 +21,7 @@ const SESSION_FILE = '/session.sim';
 const note = document.getElementById('note');
 
 let ticket = null;   // the board's seed and token for the next game, once given
-let asking = false;  // one is being asked for
+let asking = null;   // the answer to the asking, while one is being asked for
 
 // What the module last said, such as why it refused a recording.
 function said() {
@@ -42,18 +42,20 @@ function untouched() {
          !/^(down|up) /m.test(recording());
 }
 
-// Asks the board for the next game's seed. One that comes while the game
-// is untouched replaces it at once; otherwise it waits for the next game.
+// Asks the board for the next game's seed; resolves once it answered or
+// could not. One that comes while the game is untouched replaces it at
+// once; otherwise it waits for the next game.
 export function askAhead() {
-  if (asking || ticket) return;
-  asking = true;
-  askForTicket().then(function (given) {
-    asking = false;
+  if (ticket) return Promise.resolve();
+  if (asking) return asking;
+  asking = askForTicket().then(function (given) {
+    asking = null;
     ticket = given;
     if (ticket && untouched()) renew();
   }, function () {
-    asking = false;
+    asking = null;
   });
+  return asking;
 }
 
 // A fresh game on the board's seed when one was given, else on the page's own.
