@@ -7,7 +7,6 @@
 #include <ctime>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "board/names.h"
 #include "script/step.h"

@@ -5,30 +5,13 @@
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
-#include <array>
-#include <cstdio>
-#include <fstream>
 
 #include "board/migrations.h"
+#include "board/tokens.h"
 
 namespace ms::board {
 
 namespace {
-
-std::string RandomHex(std::size_t bytes) {
-  std::ifstream random("/dev/urandom", std::ios::binary);
-  std::string raw(bytes, '\0');
-  if (!random.read(raw.data(), static_cast<std::streamsize>(bytes))) {
-    throw BadDatabase("cannot read /dev/urandom to make the board's secret; run the board where it can be read");
-  }
-  std::string hex;
-  for (const char c : raw) {
-    char two[3];
-    std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(c));
-    hex += two;
-  }
-  return hex;
-}
 
 // SOCI reads its connect string as keyword=value pairs, not as a URL: the
 // URL is read by libpq itself and handed on in that form.

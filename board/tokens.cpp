@@ -62,6 +62,14 @@ Tokens::Verdict Tokens::Check(const std::string& token, std::uint64_t seed, std:
   return Verdict::good;
 }
 
+std::string RandomHex(std::size_t bytes) {
+  std::string raw(bytes, '\0');
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), static_cast<int>(bytes)) != 1) {
+    throw std::runtime_error("the system's random source failed");
+  }
+  return Hex(reinterpret_cast<const unsigned char*>(raw.data()), static_cast<unsigned>(bytes));
+}
+
 std::string Sha256Hex(const std::string& bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned length = 0;

@@ -3,6 +3,7 @@
 // once and a seed cannot be chosen by whoever writes the recording.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -29,6 +30,10 @@ class Tokens {
   std::string Sign(std::uint64_t seed, std::int64_t issued) const;
   std::string secret_;
 };
+
+// Bytes from the system's random source, as lowercase hex digits: the
+// board's secret.
+std::string RandomHex(std::size_t bytes);
 
 // SHA-256 of bytes, as 64 lowercase hex digits.
 std::string Sha256Hex(const std::string& bytes);
